@@ -1,0 +1,179 @@
+#include "platform/files/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+#include "platform/text/codepage.h"
+
+namespace tavrel {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A file descriptor closed on scope exit.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+mode_t CurrentUmask() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+Text& ExecutablePathOverride() {
+    static Text path;
+    return path;
+}
+
+Text ExecutablePath() {
+    if (!ExecutablePathOverride().empty()) return ExecutablePathOverride();
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? Text{} : AnsiFromUtf8(exe.string());
+}
+
+// Index of the last separator of path, or npos.
+std::size_t LastSeparator(const Text& path) {
+    std::size_t last = Text::npos;
+    for (std::size_t i = 0; i < path.size(); i += IsLeadByte(static_cast<unsigned char>(path[i])) ? 2 : 1) {
+        if (IsSeparator(path[i])) last = i;
+    }
+    return last;
+}
+
+}  // namespace
+
+std::string NativePath(const Text& path) {
+    std::string native = Utf8FromAnsi(path);
+    for (char& c : native) {
+        if (c == '\\') c = '/';
+    }
+    return native;
+}
+
+ByteBuffer RtReadFile(const Text& path) {
+    if (path.empty()) return {};
+    FileDescriptor fd(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return {};
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    if (info.st_size > std::numeric_limits<std::int32_t>::max()) return {};
+    ByteBuffer bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;  // a short read keeps what was read
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+bool RtWriteFile(const Text& path, const ByteBuffer& bytes) {
+    if (path.empty()) return false;
+    std::filesystem::path target(NativePath(path));
+    if (!target.has_filename()) return false;
+    std::filesystem::path folder = target.parent_path();
+    std::string temporary =
+        ((folder.empty() ? std::filesystem::path(".") : folder) / ("." + target.filename().string() + ".XXXXXX"))
+            .string();
+    FileDescriptor fd(::mkstemp(temporary.data()));
+    if (fd.get() < 0) return false;
+    bool written = ::fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && WriteAll(fd.get(), bytes.data(), bytes.size()) &&
+                   ::fsync(fd.get()) == 0;
+    written = (::close(fd.release()) == 0) && written;
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool RtCreateFolder(const Text& path) {
+    if (path.empty()) return false;
+    return ::mkdir(NativePath(path).c_str(), 0777) == 0;
+}
+
+int PathIsDirectoryA(const Text& path) {
+    if (path.empty()) return 0;
+    struct stat info {};
+    return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+}
+
+int PathFileExistsA(const Text& path) {
+    if (path.empty()) return 0;
+    return ::access(NativePath(path).c_str(), F_OK) == 0 ? 1 : 0;
+}
+
+const char* PathFindFileNameA(const char* path) {
+    if (path == nullptr) return nullptr;
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; p += (IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') ? 2 : 1) {
+        if (IsSeparator(*p) && p[1] != '\0' && !IsSeparator(p[1])) name = p + 1;
+    }
+    return name;
+}
+
+const char* PathFindExtensionA(const char* path) {
+    if (path == nullptr) return nullptr;
+    const char* dot = nullptr;
+    const char* p = path;
+    for (; *p != '\0'; p += (IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') ? 2 : 1) {
+        if (IsSeparator(*p)) {
+            dot = nullptr;
+        } else if (*p == '.') {
+            dot = p;
+        }
+    }
+    return dot != nullptr ? dot : p;
+}
+
+Text RtGetRunDirectory() {
+    Text path = ExecutablePath();
+    std::size_t separator = LastSeparator(path);
+    return separator == Text::npos ? Text{} : path.substr(0, separator);
+}
+
+Text RtGetExecutableName() {
+    Text path = ExecutablePath();
+    std::size_t separator = LastSeparator(path);
+    return separator == Text::npos ? path : path.substr(separator + 1);
+}
+
+void SetExecutablePathForTesting(const Text& path) { ExecutablePathOverride() = path; }
+
+}  // namespace tavrel
