@@ -1,0 +1,48 @@
+#pragma once
+// The classes that can be created by ProgID. ProgIDs compare without regard to
+// ASCII case. The production table holds the objects this platform provides;
+// tests may stand another table in its place for a scope.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/com/interfaces.h"
+
+namespace tavrel {
+
+// Makes a new object and hands back its dispatch interface with one reference.
+using ObjectFactory = HRESULT (*)(IDispatch** object);
+
+class ClassTable {
+public:
+    void Register(std::string_view progId, ObjectFactory factory);
+    // The factory registered under the ProgID, or null.
+    ObjectFactory Find(std::string_view progId) const;
+
+    // The table of the objects this platform provides.
+    static ClassTable Production();
+
+private:
+    std::map<std::string, ObjectFactory> factories_;  // keyed by lower-cased ProgID
+};
+
+// Creates an object of the class the ProgID names, on a thread that has
+// initialised COM. S_OK with one reference in *object, or a failure with *object
+// null.
+HRESULT CreateObjectByProgId(std::string_view progId, IDispatch** object);
+
+// Stands table in for the production table until the scope ends (tests only).
+class ScopedClassTableForTesting {
+public:
+    explicit ScopedClassTableForTesting(ClassTable table);
+    ~ScopedClassTableForTesting();
+    ScopedClassTableForTesting(const ScopedClassTableForTesting&) = delete;
+    ScopedClassTableForTesting& operator=(const ScopedClassTableForTesting&) = delete;
+
+private:
+    const ClassTable* previous_;
+    ClassTable table_;
+};
+
+}  // namespace tavrel
