@@ -1,0 +1,45 @@
+// Every program literal in code page 936, read back through code page 936 and
+// compared with its readable text. To add a literal, add a row: the program's own
+// constant (or its bytes) and the readable text it must show.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/text/codepage.h"
+#include "platform/text/text.h"
+
+namespace tavrel {
+namespace {
+
+struct Literal {
+    Text bytes;             // as the program holds it, code page 936
+    std::u16string readable;
+};
+
+// Code page 936 to UTF-16, strictly: the empty text when the bytes do not convert.
+std::u16string ReadAs936(const Text& bytes) {
+    if (bytes.empty()) return {};
+    const int length = static_cast<int>(bytes.size());
+    const int needed = MultiByteToWideChar(CP_GBK, 0, bytes.data(), length, nullptr, 0);
+    std::u16string wide(static_cast<std::size_t>(needed), u'\0');
+    if (needed <= 0 || MultiByteToWideChar(CP_GBK, 0, bytes.data(), length, wide.data(), needed) != needed) return {};
+    return wide;
+}
+
+const Literal kLiterals[] = {
+    // The pass phrase shipped in tavrel.settings.
+    {"\xCE\xC4\xB1\xBE\xBF\xDA\xC1\xEE\xA3\xBA", u"文本口令："},
+    {"\xCE\xC4\xB1\xBE\xBF\xDA\xC1\xEE\xA3\xBA" "W4KT7BPJ2VH9CGZ5XQ3DNR6YMF8SLA1U", u"文本口令：W4KT7BPJ2VH9CGZ5XQ3DNR6YMF8SLA1U"},
+};
+
+TEST(Literals, EveryLiteralReadsAsItsText) {
+    for (const Literal& literal : kLiterals) {
+        const std::u16string read = ReadAs936(literal.bytes);
+        EXPECT_TRUE(read == literal.readable) << "literal " << Utf8FromAnsi(literal.bytes);
+        EXPECT_EQ(read.find(u'\uFFFD'), std::u16string::npos) << "literal " << Utf8FromAnsi(literal.bytes);
+    }
+}
+
+}  // namespace
+}  // namespace tavrel
