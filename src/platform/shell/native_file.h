@@ -1,0 +1,17 @@
+#pragma once
+// Whole-file access by native (UTF-8, "/"-separated) path, for the platform's
+// own files under the XDG folders. Writes are atomic, as RtWriteFile's are.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrel {
+
+// The file's bytes; nothing when it cannot be opened or read.
+std::optional<std::string> ReadNativeFile(const std::string& path);
+// Replaces the file through a temporary file and a rename. False on any failure,
+// and for a path that program text cannot name exactly.
+bool WriteNativeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace tavrel
