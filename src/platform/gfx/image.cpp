@@ -1,6 +1,7 @@
 #include "platform/gfx/image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -100,6 +101,8 @@ void StretchNearest(Image& target, const Image& source, Rect destination, Rect c
     }
 }
 
+static_assert(std::endian::native == std::endian::little, "pixels are read as bytes B, G, R, A");
+
 void StretchAreaAverage(Image& target, const Image& source, Rect destination, Rect clip) {
     const AxisWeights columns = MakeAxisWeights(source.width, destination.width, clip.x - destination.x,
                                                 clip.x - destination.x + clip.width);
@@ -119,16 +122,11 @@ void StretchAreaAverage(Image& target, const Image& source, Rect destination, Re
         for (int k = 0; k < rows.count[static_cast<std::size_t>(j)]; ++k) {
             const std::uint32_t w = rows.weights[rowOffset + static_cast<std::size_t>(k)];
             if (w == 0) continue;
-            const Pixel* from = source.Row(firstRow + k) + sourceLeft;
+            // Channel by channel over the row's bytes (B, G, R, A in memory): a plain
+            // loop the compiler turns into vector code.
+            const auto* from = reinterpret_cast<const std::uint8_t*>(source.Row(firstRow + k) + sourceLeft);
             std::uint32_t* acc = accumulated.data();
-            for (std::size_t x = 0; x < spanWidth; ++x) {
-                const Pixel p = from[x];
-                acc[0] += (p & 0xFFu) * w;
-                acc[1] += ((p >> 8) & 0xFFu) * w;
-                acc[2] += ((p >> 16) & 0xFFu) * w;
-                acc[3] += (p >> 24) * w;
-                acc += 4;
-            }
+            for (std::size_t c = 0; c < spanWidth * 4; ++c) acc[c] += from[c] * w;
         }
         // From 8.12 down to 8.8, so that the horizontal pass fits in 32 bits.
         for (auto& v : accumulated) v >>= kWeightBits - 8;

@@ -1,0 +1,64 @@
+#pragma once
+// Decoding the encoded picture files a picture box shows: BMP, JPEG, PNG, icon,
+// cursor, GIF (every frame) and PCX, told apart by their first bytes.
+//
+// Pictures come from untrusted files. Decoders read only inside the bytes they are
+// given, and refuse pictures whose pixels exceed the bounds below: a frame of more
+// than kMaxFramePixels (64 Mi pixels, 256 MiB decoded) or, for GIF, frames of more
+// than kMaxTotalPixels together.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/gfx/image.h"
+
+namespace tavrel::picture {
+
+using Bytes = std::span<const std::uint8_t>;
+
+inline constexpr std::size_t kMaxFramePixels = std::size_t{1} << 26;
+inline constexpr std::size_t kMaxTotalPixels = std::size_t{1} << 27;
+
+enum class PictureKind { None, Bmp, Jpeg, Png, Icon, Cursor, Gif, Pcx };
+
+// The kind told by the first 8 bytes; fewer than 8 bytes are no picture.
+PictureKind SniffPictureKind(Bytes bytes);
+
+struct Frame {
+    gfx::Image image;  // opaque pixels, transparency already blended with the background
+    int delayMs = 0;   // how long an animation shows this frame; 0 for a still picture
+};
+
+struct Picture {
+    int width = 0;   // natural size: what the file says, whatever scale it was decoded at
+    int height = 0;
+    std::vector<Frame> frames;  // one for a still picture; a GIF's frames fully composed
+
+    bool Empty() const { return frames.empty(); }
+};
+
+struct DecodeOptions {
+    // What transparent pixels are blended with: the box's background colour.
+    gfx::Pixel background = gfx::kButtonFace;
+    // When both are above 0, the area the picture will be laid out in (display mode 2):
+    // a JPEG is then decoded at the smallest DCT scale that still gives at least the
+    // drawn size, so its frame may be smaller than its natural size.
+    int boxWidth = 0;
+    int boxHeight = 0;
+    std::size_t maxFramePixels = kMaxFramePixels;
+    std::size_t maxTotalPixels = kMaxTotalPixels;
+};
+
+struct Decoded {
+    Picture picture;
+    const char* error = nullptr;  // a short reason when nothing could be decoded
+
+    bool Ok() const { return error == nullptr; }
+    static Decoded Fail(const char* reason) { return {{}, reason}; }
+};
+
+Decoded DecodePicture(Bytes bytes, const DecodeOptions& options = {});
+
+}  // namespace tavrel::picture
