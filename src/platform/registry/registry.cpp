@@ -120,7 +120,13 @@ void ExportAssociationsTouchedBy(const Hive& hive, const std::vector<Text>& part
     }
 }
 
+std::function<bool(int, const Text&)>& WriteFault() {
+    static std::function<bool(int, const Text&)> fails;
+    return fails;
+}
+
 bool WriteValue(int root, const Text& path, RegistryValue value) {
+    if (WriteFault() && WriteFault()(root, path)) return false;
     if (root != HKEY_CLASSES_ROOT) return false;
     std::int32_t separator = RtFindTextReverse(path, "\\");
     Text keyPath = separator < 0 ? Text() : path.substr(0, static_cast<std::size_t>(separator - 1));
@@ -152,6 +158,10 @@ std::string RegistryHivePath() {
     if (const char* file = std::getenv("TAVREL_REGISTRY_FILE"); file != nullptr && file[0] != '\0') return file;
     std::string data = XdgDataHome();
     return data.empty() ? std::string() : data + "/tavrel/registry.hive";
+}
+
+void SetRegistryWriteFaultForTesting(std::function<bool(int root, const Text& path)> fails) {
+    WriteFault() = std::move(fails);
 }
 
 bool RtWriteRegistryValue(int root, const Text& path, std::int32_t value) {

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files/files.h"
+#include "platform/registry/registry.h"
+#include "platform/text/codepage.h"
+#include "registration/registration.h"
+#include "support/isolated_home.h"
+
+namespace tavrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+Text StringValue(const Text& key) {
+    auto value = ReadRegistryValue(HKEY_CLASSES_ROOT, key, "");
+    return value && value->type == REG_SZ ? value->text : "<no string>";
+}
+
+std::optional<std::uint32_t> NumberValue(const Text& key, const Text& name) {
+    auto value = ReadRegistryValue(HKEY_CLASSES_ROOT, key, name);
+    if (!value || value->type != REG_DWORD) return std::nullopt;
+    return value->number;
+}
+
+class Registration : public ::testing::Test {
+protected:
+    ~Registration() override {
+        SetExecutablePathForTesting("");
+        SetRegistryWriteFaultForTesting({});
+    }
+    // Stands the program at run folder / name; the folder is made (native path).
+    Text PlaceExecutable(const std::string& folder, const Text& name) {
+        fs::create_directories(folder);
+        Text runDirectory = AnsiFromUtf8(folder);
+        SetExecutablePathForTesting(runDirectory + "/" + name);
+        return runDirectory;
+    }
+    IsolatedHome home;
+};
+
+TEST_F(Registration, WritesTheClassesRootForTheRunningExecutable) {
+    struct Case {
+        Text name;
+        Text className;
+    } cases[] = {
+        {"tavrel", "tavrel"},
+        {"my.viewer.exe", "my.viewer"},
+        {"my viewer", "my viewer"},
+        {"\xB2\xE9\xBF\xB4\xC6\xF7.v1.bin", "\xB2\xE9\xBF\xB4\xC6\xF7.v1"},  // 查看器.v1.bin
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8FromAnsi(c.name));
+        Text run = PlaceExecutable(home.Home() + "/Program Files/apps", c.name);
+        Text executable = run + "\\" + c.name;
+        ASSERT_EQ(RegisterFileType("*.tavrel"), 1);
+
+        EXPECT_EQ(StringValue(".tavrel"), c.className);
+        EXPECT_EQ(NumberValue(c.className, "BrowserFlags"), 8u);
+        EXPECT_EQ(NumberValue(c.className, "EditFlags"), 0u);
+        EXPECT_EQ(StringValue(c.className + "\\DefaultIcon"), executable + ",0");
+        EXPECT_EQ(StringValue(c.className + "\\shell"), "open");
+        EXPECT_EQ(StringValue(c.className + "\\shell\\open\\command"), executable + " \"%1\"");
+        EXPECT_FALSE(ReadRegistryValue(HKEY_CLASSES_ROOT, ".tavrel", "Content Type"));
+
+        // The desktop learns the same command, as a native path.
+        std::string entry = ReadWhole(home.DataHome() + "/applications/tavrel-tavrel.desktop");
+        EXPECT_NE(entry.find(NativePath(executable)), std::string::npos) << entry;
+    }
+}
+
+TEST_F(Registration, EveryWriteIsMadeAndOnlyTheLastDecides) {
+    PlaceExecutable(home.Home() + "/bin", "viewer.exe");
+    const std::vector<Text> expectedPaths = {
+        ".tavrel\\", "viewer\\BrowserFlags", "viewer\\EditFlags", "viewer\\DefaultIcon\\", "viewer\\shell\\",
+        "viewer\\shell\\open\\command\\",
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(std::size_t index)> fails;
+        std::int32_t result;
+    } cases[] = {
+        {"all fail", [](std::size_t) { return true; }, 0},
+        {"only the last succeeds", [](std::size_t i) { return i != 5; }, 1},
+        {"only the last fails", [](std::size_t i) { return i == 5; }, 0},
+        {"none fails", [](std::size_t) { return false; }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Text> paths;
+        SetRegistryWriteFaultForTesting([&](int root, const Text& path) {
+            EXPECT_EQ(root, HKEY_CLASSES_ROOT);
+            paths.push_back(path);
+            return c.fails(paths.size() - 1);
+        });
+        EXPECT_EQ(RegisterFileType("*.tavrel"), c.result);
+        EXPECT_EQ(paths, expectedPaths);
+    }
+}
+
+TEST_F(Registration, GivenArgumentsReplaceTheDefaults) {
+    std::vector<Text> paths;
+    SetRegistryWriteFaultForTesting([&](int, const Text& path) {
+        paths.push_back(path);
+        return false;
+    });
+    EXPECT_EQ(RegisterFileType("*.tar.gz", Text("/opt/x\\arc.tool"), Text("/i.ico,3"), Text("application/x-arc")), 1);
+    EXPECT_EQ(paths.at(0), ".targz\\") << "every dot of the pattern goes";
+    EXPECT_EQ(paths.at(1), ".targz\\Content Type");
+    EXPECT_EQ(paths.size(), 7u);
+    auto type = ReadRegistryValue(HKEY_CLASSES_ROOT, ".targz", "Content Type");
+    ASSERT_TRUE(type);
+    EXPECT_EQ(type->text, "application/x-arc");
+    EXPECT_EQ(StringValue("arc\\DefaultIcon"), "/i.ico,3");
+    EXPECT_EQ(StringValue("arc\\shell\\open\\command"), "/opt/x\\arc.tool \"%1\"");
+}
+
+}  // namespace
+}  // namespace tavrel
