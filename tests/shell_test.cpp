@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -7,8 +8,10 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/files/files.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/file_type_export.h"
+#include "platform/shell/program_icon.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
 #include "support/isolated_home.h"
@@ -240,6 +243,61 @@ TEST_F(FileTypeExport, FollowsANewRegistrationAndStaysSilentWhenItCannotExport) 
     WriteWhole(home.Home() + "/plain", "x");
     home.Set("XDG_DATA_HOME", home.Home() + "/plain");
     EXPECT_TRUE(RtWriteRegistryValue(HKEY_CLASSES_ROOT, "viewer\\shell\\open\\command\\", Text("/v \"%1\"")));
+}
+
+// A 4 x 4 icon of 16 colours: red, with the top-left pixel masked out.
+std::vector<std::uint8_t> SmallIcon() {
+    std::vector<std::uint8_t> ico = {0, 0, 1, 0, 1, 0,                           // icon directory, one image
+                                     4, 4, 16, 0, 1, 0, 4, 0, 0, 0, 0, 0, 22, 0, 0, 0};  // its entry
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) ico.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    std::size_t start = ico.size();
+    u32(40), u32(4), u32(8);                       // header size, width, height of colours and mask
+    ico.insert(ico.end(), {1, 0, 4, 0});           // planes, bits per pixel
+    for (int i = 0; i < 6; ++i) u32(0);            // no compression, sizes and colour counts
+    u32(0), u32(0xFF0000);                         // palette: black, red (0x00RRGGBB)
+    for (int i = 2; i < 16; ++i) u32(0);
+    for (int row = 0; row < 4; ++row) ico.insert(ico.end(), {0x11, 0x11, 0, 0});  // all red, bottom row first
+    for (int row = 0; row < 4; ++row) ico.insert(ico.end(), {std::uint8_t(row == 3 ? 0x80 : 0), 0, 0, 0});
+    std::uint32_t size = static_cast<std::uint32_t>(ico.size() - start);
+    for (int i = 0; i < 4; ++i) ico[14 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    return ico;
+}
+
+std::vector<std::uint8_t> RgbaOfPng(const std::string& png, int& width) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    width = static_cast<int>(image.width);
+    return pixels;
+}
+
+TEST(ProgramIcon, KeepsTheIconsTransparency) {
+    auto icon = IconPngFromIco(SmallIcon());
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->size, 4);
+    int width = 0;
+    std::vector<std::uint8_t> rgba = RgbaOfPng(icon->bytes, width);
+    ASSERT_EQ(rgba.size(), 4u * 4 * 4);
+    EXPECT_EQ(rgba[3], 0) << "the masked pixel is transparent";
+    EXPECT_EQ((std::vector<std::uint8_t>(rgba.begin() + 4, rgba.begin() + 8)), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_FALSE(IconPngFromIco(std::vector<std::uint8_t>{0, 0, 1, 0})) << "not an icon";
+}
+
+TEST_F(FileTypeExport, ThePrograms48PixelIconGoesWithTheType) {
+    auto programIcon = ProgramIconPng();
+    if (!programIcon) GTEST_SKIP() << "no program icon embedded";
+    EXPECT_EQ(programIcon->size, 48);
+    std::string exe = home.Home() + "/bin/tavrel";
+    SetExecutablePathForTesting(AnsiFromUtf8(exe));
+    Register(exe, "tavrel");
+    SetExecutablePathForTesting("");
+    EXPECT_EQ(ReadWhole(home.DataHome() + "/icons/hicolor/48x48/apps/tavrel-tavrel.png"), programIcon->bytes);
+    EXPECT_NE(ReadWhole(Entry()).find("\nIcon=tavrel-tavrel\n"), std::string::npos);
 }
 
 }  // namespace

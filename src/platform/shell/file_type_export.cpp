@@ -7,6 +7,7 @@
 
 #include "platform/files/files.h"
 #include "platform/shell/native_file.h"
+#include "platform/shell/program_icon.h"
 #include "platform/shell/spawn.h"
 #include "platform/shell/xdg_paths.h"
 #include "platform/text/codepage.h"
@@ -111,21 +112,25 @@ std::string XmlEscaped(std::string_view text) {
     return out;
 }
 
-std::string MimePackage(const std::string& mimeType, const std::string& extension, const std::string& description) {
+std::string MimePackage(const std::string& mimeType, const std::string& extension, const std::string& description,
+                        const std::string& iconName) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
            "  <mime-type type=\"" + mimeType + "\">\n"
-           "    <comment>" + XmlEscaped(description) + "</comment>\n"
+           "    <comment>" + XmlEscaped(description) + "</comment>\n" +
+           (iconName.empty() ? "" : "    <icon name=\"" + iconName + "\"/>\n") +
            "    <glob pattern=\"*." + extension + "\"/>\n"
            "  </mime-type>\n"
            "</mime-info>\n";
 }
 
-std::string DesktopEntry(const std::string& name, const std::string& executable, const std::string& mimeType) {
+std::string DesktopEntry(const std::string& name, const std::string& executable, const std::string& mimeType,
+                         const std::string& iconName) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=" + DesktopValue(name) + "\n"
-           "Exec=" + DesktopExecLine(executable) + "\n"
+           "Exec=" + DesktopExecLine(executable) + "\n" +
+           (iconName.empty() ? "" : "Icon=" + iconName + "\n") +
            "MimeType=" + mimeType + ";\n"
            "NoDisplay=true\n"
            "Terminal=false\n";
@@ -139,6 +144,13 @@ bool Refresh(const std::string& path, const std::string& contents, bool& failed)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     if (!WriteNativeFile(path, contents)) failed = true;
     return true;
+}
+
+// True when the icon text, "path,index", names the running executable's first icon.
+bool NamesProgramIcon(const Text& icon) {
+    std::size_t comma = icon.rfind(',');
+    if (comma == Text::npos || icon.substr(comma + 1) != "0") return false;
+    return NativePath(icon.substr(0, comma)) == NativePath(RtGetRunDirectory() + "/" + RtGetExecutableName());
 }
 
 bool Exists(const std::string& path) {
@@ -166,10 +178,18 @@ void ExportFileTypeAssociation(const FileTypeAssociation& association) {
     const std::string applications = data + "/applications";
     bool failed = false;
 
+    std::string iconName;
+    if (auto icon = NamesProgramIcon(association.icon) ? ProgramIconPng() : std::nullopt) {
+        std::string size = std::to_string(icon->size);
+        bool iconFailed = false;  // the type still goes out, without its icon
+        Refresh(data + "/icons/hicolor/" + size + "x" + size + "/apps/" + id + ".png", icon->bytes, iconFailed);
+        if (!iconFailed) iconName = id;
+    }
     bool mimeChanged = Refresh(mimeFolder + "/packages/" + id + ".xml",
-                               MimePackage(mimeType, *extension, Utf8FromAnsi(association.className)), failed);
-    bool entryChanged = Refresh(applications + "/" + id + ".desktop",
-                                DesktopEntry(Utf8FromAnsi(association.className), executablePath, mimeType), failed);
+                               MimePackage(mimeType, *extension, Utf8FromAnsi(association.className), iconName), failed);
+    bool entryChanged =
+        Refresh(applications + "/" + id + ".desktop",
+                DesktopEntry(Utf8FromAnsi(association.className), executablePath, mimeType, iconName), failed);
     if (failed) return;
 
     if (mimeChanged || !Exists(mimeFolder + "/mime.cache")) {

@@ -6,9 +6,10 @@
 //   mime/packages/tavrel-ext.xml    the MIME type application/x-ext for "*.ext"
 //   applications/tavrel-ext.desktop an entry whose Exec runs the command's
 //                                   executable with the file (%f)
-//   icons/hicolor/48x48/apps/tavrel-ext.png
-//                                   the program icon, when the class's icon is
-//                                   the running executable's first icon
+//   icons/hicolor/NxN/apps/tavrel-ext.png
+//                                   the program icon (its largest image, 48 px),
+//                                   when the class's icon is the running
+//                                   executable's first icon
 // then runs update-mime-database and update-desktop-database (when present and
 // something changed) and makes the entry the type's default with xdg-mime.
 // Nothing goes through a shell; every failure is silent.
