@@ -137,6 +137,13 @@ TEST(LockedData, FrameSizesAndContents) {
     }
     EXPECT_EQ(Lock({}), ByteBuffer{});
     EXPECT_EQ(Unlock({}), ByteBuffer{});
+
+    // Many whole blocks between the first and the last.
+    ByteBuffer large((std::size_t{256} << 10) + 13);
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7 + (i >> 11));
+    ByteBuffer locked = Lock(large);
+    EXPECT_EQ(locked.size(), large.size() + 4 + 7);
+    EXPECT_EQ(Unlock(locked), large);
 }
 
 TEST(LockedData, CodebookProperties) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
+
+#include "platform/memory/zeroed_bytes.h"
 
 namespace tavrel {
 namespace {
@@ -23,15 +24,6 @@ bool IsUsable(const Text& passPhrase, std::int32_t selector) {
 
 des::Cipher CipherFor(const Text& passPhrase, des::Direction direction) {
     return des::Cipher(DesKeyFromFoldedKey(FoldKey(passPhrase)), direction);
-}
-
-// A buffer of size bytes, or nothing when there is no memory for it.
-std::optional<ByteBuffer> Allocate(std::size_t size) {
-    try {
-        return ByteBuffer(size);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -68,15 +60,30 @@ ByteBuffer RtEncryptData(const ByteBuffer& data, const Text& passPhrase, std::in
     std::optional<std::int32_t> frameSize = LockedFrameSize(data.size());
     if (!frameSize) return {};
 
-    // The result is the working buffer: the frame is built in it, padding zero,
-    // and enciphered in place.
-    std::optional<ByteBuffer> locked = Allocate(static_cast<std::size_t>(*frameSize));
+    // Enciphered straight from the data into the result: frame byte f is data
+    // byte f - 4, and only the first and the last block need assembling.
+    const std::size_t length = data.size();
+    std::optional<ByteBuffer> locked = AllocateZeroedBytes(static_cast<std::size_t>(*frameSize));
     if (!locked) return {};
-    const std::uint32_t n = static_cast<std::uint32_t>(data.size());
-    for (std::size_t i = 0; i < kLengthWord; ++i) (*locked)[i] = static_cast<std::uint8_t>(n >> (8 * i));
-    std::memcpy(locked->data() + kLengthWord, data.data(), data.size());
+    const des::Cipher cipher = CipherFor(passPhrase, des::Direction::Encipher);
+    std::uint8_t* out = locked->data();
 
-    CipherFor(passPhrase, des::Direction::Encipher).Apply(locked->data(), locked->data(), locked->size() / kBlock);
+    std::uint8_t first[kBlock] = {};
+    for (std::size_t i = 0; i < kLengthWord; ++i) first[i] = static_cast<std::uint8_t>(length >> (8 * i));
+    std::memcpy(first + kLengthWord, data.data(), std::min(length, kBlock - kLengthWord));
+    cipher.Apply(first, out, 1);
+
+    // Blocks 1 .. whole hold nothing but data.
+    const std::size_t whole = length >= kBlock + kLengthWord ? (length - kLengthWord) / kBlock : 0;
+    if (whole > 0) cipher.Apply(data.data() + kBlock - kLengthWord, out + kBlock, whole);
+    // At most one block remains: the last data bytes and the zero padding.
+    const std::size_t blocks = locked->size() / kBlock;
+    for (std::size_t block = 1 + whole; block < blocks; ++block) {
+        std::uint8_t last[kBlock] = {};
+        const std::size_t at = kBlock * block - kLengthWord;
+        if (at < length) std::memcpy(last, data.data() + at, std::min(kBlock, length - at));
+        cipher.Apply(last, out + kBlock * block, 1);
+    }
     return std::move(*locked);
 }
 
@@ -97,7 +104,7 @@ ByteBuffer RtDecryptData(const ByteBuffer& data, const Text& passPhrase, std::in
     // Deciphered straight into the result: frame byte f lands at f - 4, and the
     // padding is never kept.
     const std::size_t length = static_cast<std::size_t>(n);
-    std::optional<ByteBuffer> plain = Allocate(length);
+    std::optional<ByteBuffer> plain = AllocateZeroedBytes(length);
     if (!plain) return {};
     std::uint8_t* out = plain->data();
     std::memcpy(out, first + kLengthWord, std::min(length, kBlock - kLengthWord));

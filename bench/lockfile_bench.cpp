@@ -1,0 +1,83 @@
+// Lock and unlock throughput over whole files of 64 MiB and 256 MiB, one thread.
+//
+// The input is read from $TAVREL_BENCH_INPUT_DIR/input-<MiB>.bin when that is set
+// (bench/lockfile_vs_openssl.sh hands OpenSSL the same files), else made up of
+// random bytes. The counter peak_MiB is the process's peak resident size: run one
+// benchmark per process (--benchmark_filter) to read it for that case alone.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "lockfile/locked_data.h"
+
+namespace tavrel {
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// 文本口令： and 32 letters and digits, the shipped phrase; the settings are not
+// needed to measure the cipher.
+const Text kPhrase = "\xCE\xC4\xB1\xBE\xBF\xDA\xC1\xEE\xA3\xBA" "W4KT7BPJ2VH9CGZ5XQ3DNR6YMF8SLA1U";
+
+ByteBuffer Input(std::size_t mebibytes) {
+    if (const char* dir = std::getenv("TAVREL_BENCH_INPUT_DIR")) {
+        // Read into a buffer of the final size, so the peak holds no growing copies.
+        std::ifstream file(std::string(dir) + "/input-" + std::to_string(mebibytes) + ".bin", std::ios::binary);
+        ByteBuffer bytes(mebibytes * kMiB);
+        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!file || file.peek() != std::char_traits<char>::eof()) std::abort();  // not the script's file
+        return bytes;
+    }
+    ByteBuffer bytes(mebibytes * kMiB);
+    std::mt19937_64 random(42);
+    for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+        const std::uint64_t value = random();
+        for (int k = 0; k < 8; ++k) bytes[i + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    }
+    return bytes;
+}
+
+double PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+}
+
+void Report(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["peak_MiB"] = PeakMiB();
+    state.counters["input_MiB"] = static_cast<double>(bytes) / kMiB;
+}
+
+void BM_Lock(benchmark::State& state) {
+    const ByteBuffer input = Input(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        ByteBuffer locked = RtEncryptData(input, kPhrase, 1);
+        if (locked.size() < input.size()) state.SkipWithError("locking failed");
+        benchmark::DoNotOptimize(locked.data());
+    }
+    Report(state, input.size());
+}
+
+void BM_Unlock(benchmark::State& state) {
+    const ByteBuffer locked = RtEncryptData(Input(static_cast<std::size_t>(state.range(0))), kPhrase, 1);
+    for (auto _ : state) {
+        ByteBuffer plain = RtDecryptData(locked, kPhrase, 1);
+        if (plain.size() + 8 < locked.size()) state.SkipWithError("unlocking failed");
+        benchmark::DoNotOptimize(plain.data());
+    }
+    Report(state, locked.size());
+}
+
+BENCHMARK(BM_Lock)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Unlock)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+}  // namespace tavrel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Lock and unlock throughput of tavrel beside `openssl enc -des-ecb -nopad` over the
+# same random bytes (64 MiB and 256 MiB), one thread each, in a Release build.
+# Prints MiB/s for both, the ratio tavrel / OpenSSL, and tavrel's peak resident
+# size against its input (the goal: input + output, at most one working copy more).
+#
+#   bench/lockfile_vs_openssl.sh [build-dir]     (default build/release)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/release}"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF >/dev/null
+cmake --build "$build" --target lockfile_bench >/dev/null
+bench="$build/bench/lockfile_bench"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The DES key of the shipped pass phrase (the folded key, each byte bit-reversed).
+key=06b083d3ed05ed1f
+des() { openssl enc -des-ecb -nopad -K "$key" -provider legacy -provider default "$@"; }
+runs=3
+sizes=(64 256)
+
+now() { date +%s%N; }
+
+# Mean MiB/s of $runs runs of openssl over the file $1 (further arguments: -d to decipher).
+openssl_rate() {
+  local file="$1"; shift
+  local start end bytes
+  bytes=$(stat -c %s "$file")
+  start=$(now)
+  for _ in $(seq "$runs"); do des "$@" -in "$file" -out /dev/null; done
+  end=$(now)
+  awk -v b="$bytes" -v r="$runs" -v ns="$((end - start))" 'BEGIN { printf "%.1f", b * r / 1048576 / (ns / 1e9) }'
+}
+
+# MiB/s and peak MiB of one of our benchmarks, run in a process of its own.
+ours() {
+  TAVREL_BENCH_INPUT_DIR="$work" "$bench" --benchmark_filter="^$1\$" --benchmark_format=csv 2>/dev/null |
+    awk -F, '/^"BM_/ { printf "%.1f %.0f\n", $6 / 1048576, $NF }'
+}
+
+for mib in "${sizes[@]}"; do
+  head -c "$((mib * 1048576))" /dev/urandom >"$work/input-$mib.bin"
+  des -in "$work/input-$mib.bin" -out "$work/locked-$mib.bin"
+done
+
+printf '%-8s %-7s %13s %14s %7s %18s\n' size op "tavrel MiB/s" "openssl MiB/s" ratio "tavrel peak MiB"
+for mib in "${sizes[@]}"; do
+  for op in lock unlock; do
+    if [ "$op" = lock ]; then
+      read -r rate peak < <(ours "BM_Lock/$mib/iterations:3/real_time")
+      theirs=$(openssl_rate "$work/input-$mib.bin")
+    else
+      read -r rate peak < <(ours "BM_Unlock/$mib/iterations:3/real_time")
+      theirs=$(openssl_rate "$work/locked-$mib.bin" -d)
+    fi
+    ratio=$(awk -v a="$rate" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
+    printf '%-8s %-7s %13s %14s %6sx %10s (in %s)\n' "${mib}MiB" "$op" "$rate" "$theirs" "$ratio" "$peak" "$mib"
+  done
+done
