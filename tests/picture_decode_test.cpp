@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "platform/picture/picture.h"
@@ -356,18 +354,47 @@ TEST(PictureDecode, BadPcxsGiveNoPicture) {
         EXPECT_FALSE(Decode(bytes).Ok());
 }
 
-TEST(PictureDecode, KeptMalformedInputsDecodeSafely) {
-    const std::filesystem::path folder = std::filesystem::path(TAVREL_TEST_DATA_DIR) / "malformed";
-    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no malformed inputs kept";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const Buffer bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const Decoded decoded = Decode(bytes);
-        if (decoded.Ok()) {
-            for (const Frame& frame : decoded.picture.frames)
-                EXPECT_EQ(frame.image.pixels.size(), std::size_t(frame.image.width) * frame.image.height);
+TEST(PictureDecode, HostileSizesAreRefusedOrClipped) {
+    // A short PCX that claims 4000 × 4000 (within the bound): refused before its
+    // pixels are allocated.
+    Buffer pcx = fixtures::MakePcx(2, 2, {0, 1, 1, 0}, 8, {kRed, kBlue});
+    pcx[8] = pcx[10] = 0x9F, pcx[9] = pcx[11] = 0x0F, pcx[66] = 0xA0, pcx[67] = 0x0F;
+    EXPECT_STREQ(Decode(pcx).error, "truncated PCX data");
+
+    // A GIF screen of 65535 × 65535.
+    fixtures::GifFrame dot{0, 0, 1, 1, {0}, 0, 0, -1};
+    Buffer gif = fixtures::MakeGif(1, 1, {kRed, kBlue}, {dot});
+    gif[6] = gif[7] = gif[8] = gif[9] = 0xFF;
+    EXPECT_FALSE(Decode(gif).Ok());
+
+    // A GIF frame partly off its screen is clipped to it.
+    fixtures::GifFrame spill{1, 1, 3, 3, std::vector<std::uint8_t>(9, 1), 0, 0, -1};
+    const Decoded clipped = Decode(fixtures::MakeGif(2, 2, {kRed, kBlue}, {spill}));
+    ASSERT_TRUE(clipped.Ok()) << clipped.error;
+    EXPECT_EQ(clipped.picture.frames[0].image.pixels,
+              (std::vector<Pixel>{gfx::kButtonFace, gfx::kButtonFace, gfx::kButtonFace, kBlue}));
+
+    // A JPEG header claiming 65500 × 65500 (SOF0 after the tables).
+    Buffer jpeg = fixtures::MakeJpeg(gfx::Image(8, 8, kRed), false);
+    for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = jpeg[i + 7] = 0xFF;
+            jpeg[i + 6] = jpeg[i + 8] = 0xDC;
+            break;
         }
     }
+    EXPECT_FALSE(Decode(jpeg).Ok());
+
+    // An icon listing one broken PNG a thousand times gives up after a few tries.
+    Buffer broken = fixtures::MakePng(gfx::Image(64, 64, kWhite));
+    broken.resize(broken.size() - 30);
+    std::vector<fixtures::IconImage> copies(1000, {64, 64, 32, {}});
+    copies.back().data = broken;
+    Buffer icon = fixtures::MakeIconFile(1, copies);
+    for (std::size_t i = 0; i < 999; ++i) {
+        std::copy(icon.begin() + 6 + 16 * 999 + 8, icon.begin() + 6 + 16 * 999 + 16, icon.begin() + 6 + 16 * i + 8);
+    }
+    EXPECT_FALSE(Decode(icon).Ok());
 }
 
 }  // namespace

@@ -273,12 +273,14 @@ std::shared_ptr<const Font> OpenUncached(std::string_view faceUtf8, int pixelSiz
 
     FcResult result = FcResultNoMatch;
     std::unique_ptr<Face> primary;
+    std::pair<std::string, int> primaryFile;
     if (PatternPtr match{FcFontMatch(nullptr, pattern.get(), &result)}) {
         FcChar8* file = nullptr;
         int index = 0;
         if (FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch) {
             FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
-            primary = Face::Open(library, reinterpret_cast<const char*>(file), index, pixelSize);
+            primaryFile = {reinterpret_cast<const char*>(file), index};
+            primary = Face::Open(library, primaryFile.first, index, pixelSize);
         }
     }
 
@@ -295,6 +297,7 @@ std::shared_ptr<const Font> OpenUncached(std::string_view faceUtf8, int pixelSiz
             if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
             FcPatternGetInteger(sorted->fonts[i], FC_INDEX, 0, &index);
             std::string path(reinterpret_cast<const char*>(file));
+            if (primary && path == primaryFile.first && index == primaryFile.second) continue;
             if (!primary) {
                 primary = Face::Open(library, path, index, pixelSize);
                 if (primary) continue;

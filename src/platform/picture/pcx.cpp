@@ -54,6 +54,12 @@ Decoded DecodePcx(Bytes bytes, const DecodeOptions& options) {
         palette[1] = gfx::Rgb(255, 255, 255);
     }
 
+    // A run gives at most 63 bytes for its 2: a file too short for its size is refused
+    // before its pixels are allocated.
+    constexpr std::size_t kLongestRun = 63;
+    const std::size_t lineBytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height);
+    if (data.size() < lineBytes / kLongestRun * 2) return Decoded::Fail("truncated PCX data");
+
     // Runs may carry on from one line into the next.
     ByteReader reader(data);
     std::vector<std::uint8_t> line(bytesPerLine);
