@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/runtime/message_box.h"
 #include "platform/text/codepage.h"
 #include "platform/text/text.h"
 #include "registration/registration.h"
@@ -32,6 +33,10 @@ const Literal kLiterals[] = {
     // The file-type registration's messages.
     {registration_text::kRegistered, u"已关联格式：*.tavrel"},
     {registration_text::kRegistrationFailed, u"格式关联失败！"},
+    // The run time's boxes.
+    {kMessageBoxCaption, u"信息："},
+    {kOkButtonCaption, u"确定"},
+    {kErrorBoxCaption, u"运行时错误"},
     // The pass phrase shipped in tavrel.settings.
     {"\xCE\xC4\xB1\xBE\xBF\xDA\xC1\xEE\xA3\xBA", u"文本口令："},
     {"\xCE\xC4\xB1\xBE\xBF\xDA\xC1\xEE\xA3\xBA" "W4KT7BPJ2VH9CGZ5XQ3DNR6YMF8SLA1U", u"文本口令：W4KT7BPJ2VH9CGZ5XQ3DNR6YMF8SLA1U"},

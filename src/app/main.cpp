@@ -1,3 +1,9 @@
 #include "app/program.h"
+#include "platform/runtime/program.h"
 
-int main() { return tavrel::ProgramMain(); }
+int main(int argc, char** argv) {
+    return tavrel::RtRunProgram(argc, argv, [] {
+        tavrel::RegisterEventHandlers();
+        return tavrel::ProgramMain();
+    });
+}

@@ -1,7 +1,66 @@
 #include "app/program.h"
 
+#include "app/globals.h"
+#include "app/window_refs.h"
+#include "lockfile/pass_phrase.h"
+#include "platform/runtime/exit.h"
+#include "platform/runtime/forms.h"
+#include "platform/runtime/program.h"
+#include "platform/text/codepage.h"
+
 namespace tavrel {
 
-int ProgramMain() { return 0; }
+ArgumentList Arguments;
+std::unique_ptr<FileDropHook> DropHook;
+
+int ProgramMain() {
+    RtProgramInit();
+    // The pass phrase is a setting beside the executable; without a usable one no
+    // file can be locked or unlocked, so the start stops here.
+    if (Text problem = PassPhraseProblem(); !problem.empty()) RtFault(Utf8FromAnsi(problem));
+    InitGlobals();
+    RtRegisterExitRoutine(OnProgramExit);
+    StartupRoutine();
+    RtLoadStartupWindow(ViewerWindow);
+    RtMessageLoop();
+    return 0;
+}
+
+void InitGlobals() {
+    Arguments = ArgumentList();
+    // Making the hook runs its Initialize; without its dictionary it ends the process.
+    DropHook = std::make_unique<FileDropHook>();
+}
+
+int StartupRoutine() {
+    StartupHook();
+    return 0;
+}
+
+void StartupHook() {}
+
+void OnViewerCreated() {
+    RtGetCommandLine(Arguments);
+    if (!Arguments.empty()) {
+        // ViewLockedFile();  -- the viewing road, wired in with the viewer.
+        return;
+    }
+    // PrepareDataFolder();  -- the registration road, wired in with the registration.
+    RtDestroyWindow(ViewerWindow);
+    RtLoadWindow(BatchWindow, std::nullopt, false);
+}
+
+void OnProgramExit() {
+    Arguments.clear();
+    Arguments.shrink_to_fit();
+    if (DropHook) {
+        DropHook->Destroy();
+        DropHook.reset();
+    }
+}
+
+void RegisterEventHandlers() {
+    RtRegisterEventHandler("OnViewerCreated", OnViewerCreated);
+}
 
 }  // namespace tavrel

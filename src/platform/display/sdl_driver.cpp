@@ -1,0 +1,350 @@
+// The SDL2 display driver: the window manager decides, this file only mirrors
+// top-level windows into SDL windows and reports SDL's events back.
+
+#include "platform/display/sdl_driver.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+#include "platform/display/uri_list.h"
+#include "platform/win/input.h"
+
+namespace tavrel {
+namespace {
+
+struct NativeWindow {
+    SDL_Window* window = nullptr;
+    gfx::Rect client;
+    bool minimized = false;
+};
+
+class SdlDriver final : public DisplayDriver {
+public:
+    explicit SdlDriver(Uint32 wakeEvent) : wakeEvent_(wakeEvent) {}
+    ~SdlDriver() override {
+        for (auto& [handle, native] : windows_) SDL_DestroyWindow(native.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    const char* Name() const override { return "sdl"; }
+
+    gfx::Point ScreenSize() const override {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) != 0) return {1024, 768};
+        return {bounds.w, bounds.h};
+    }
+
+    gfx::Rect UsableBounds() const override {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return DisplayDriver::UsableBounds();
+        return {bounds.x, bounds.y, bounds.w, bounds.h};
+    }
+
+    int BitsPerPixel() const override {
+        SDL_DisplayMode mode;
+        if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return 32;
+        return static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    }
+
+    bool CreateNativeWindow(HWND handle, const NativeWindowSpec& spec) override {
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (!spec.framed) {
+            // Resizable so that window managers agree to maximise it; edges are ours.
+            flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE;
+        } else if (spec.sizable) {
+            flags |= SDL_WINDOW_RESIZABLE;
+        }
+        SDL_Window* window = SDL_CreateWindow(spec.titleUtf8.c_str(), spec.client.x, spec.client.y,
+                                              std::max(1, spec.client.width), std::max(1, spec.client.height), flags);
+        if (window == nullptr) return false;
+        windows_[handle] = NativeWindow{window, spec.client, false};
+        return true;
+    }
+
+    void DestroyNativeWindow(HWND handle) override {
+        auto it = windows_.find(handle);
+        if (it == windows_.end()) return;
+        SDL_DestroyWindow(it->second.window);
+        windows_.erase(it);
+        drops_.erase(handle);
+    }
+
+    void SetTitle(HWND handle, const std::string& utf8) override {
+        if (NativeWindow* native = Find(handle)) SDL_SetWindowTitle(native->window, utf8.c_str());
+    }
+
+    void SetIcon(HWND handle, const std::vector<gfx::Image>& sizes) override {
+        NativeWindow* native = Find(handle);
+        if (native == nullptr || sizes.empty()) return;
+        // SDL takes one picture: the largest.
+        const gfx::Image* largest = &sizes.front();
+        for (const gfx::Image& image : sizes) {
+            if (image.width > largest->width) largest = &image;
+        }
+        std::vector<gfx::Pixel> pixels = largest->pixels;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            pixels.data(), largest->width, largest->height, 32, largest->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (surface == nullptr) return;
+        SDL_SetWindowIcon(native->window, surface);
+        SDL_FreeSurface(surface);
+    }
+
+    void SetClientRect(HWND handle, gfx::Rect client) override {
+        NativeWindow* native = Find(handle);
+        if (native == nullptr) return;
+        if (client.x != native->client.x || client.y != native->client.y) {
+            SDL_SetWindowPosition(native->window, client.x, client.y);
+        }
+        if (client.width != native->client.width || client.height != native->client.height) {
+            SDL_SetWindowSize(native->window, std::max(1, client.width), std::max(1, client.height));
+        }
+        native->client = client;
+    }
+
+    void SetShowState(HWND handle, NativeShowState state) override {
+        NativeWindow* native = Find(handle);
+        if (native == nullptr) return;
+        switch (state) {
+            case NativeShowState::Hidden: SDL_HideWindow(native->window); break;
+            case NativeShowState::Minimized:
+                SDL_ShowWindow(native->window);
+                SDL_MinimizeWindow(native->window);
+                native->minimized = true;
+                break;
+            case NativeShowState::Normal:
+            case NativeShowState::Maximized:
+                // Maximising is done by the window manager's geometry, the same everywhere.
+                SDL_ShowWindow(native->window);
+                if (native->minimized) SDL_RestoreWindow(native->window);
+                native->minimized = false;
+                break;
+        }
+    }
+
+    void Present(HWND handle, const gfx::Image& canvas) override {
+        NativeWindow* native = Find(handle);
+        if (native == nullptr || canvas.Empty()) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(native->window);
+        if (surface == nullptr) return;
+        int width = std::min(surface->w, canvas.width);
+        int height = std::min(surface->h, canvas.height);
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        if (surface->w > canvas.width || surface->h > canvas.height) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xF0, 0xF0, 0xF0));
+        }
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, canvas.pixels.data(), canvas.width * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(native->window);
+    }
+
+    void PumpEvents(int timeoutMs) override {
+        SDL_Event event;
+        int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+        if (!got) return;
+        Handle(event);
+        while (SDL_PollEvent(&event)) Handle(event);
+    }
+
+    void Wake() override {
+        SDL_Event event{};
+        event.type = wakeEvent_;
+        SDL_PushEvent(&event);
+    }
+
+    bool QueryPointer(gfx::Point& screen, bool& leftDown) override {
+        int x = 0, y = 0;
+        Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+        screen = {x, y};
+        leftDown = (buttons & SDL_BUTTON_LMASK) != 0;
+        return true;
+    }
+
+    bool BeginWindowManagerMove(HWND handle, gfx::Point pointer) override {
+        NativeWindow* native = Find(handle);
+        if (native == nullptr) return false;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(native->window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+        ::Display* display = info.info.x11.display;
+        ::Window root = DefaultRootWindow(display);
+        Atom moveResize = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+        if (!RootSupports(display, root, moveResize)) return false;
+        XUngrabPointer(display, CurrentTime);
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = info.info.x11.window;
+        message.xclient.message_type = moveResize;
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = pointer.x;
+        message.xclient.data.l[1] = pointer.y;
+        message.xclient.data.l[2] = 8;  // move
+        message.xclient.data.l[3] = Button1;
+        message.xclient.data.l[4] = 1;  // a normal application
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+        XFlush(display);
+        return true;
+    }
+
+    void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+
+private:
+    NativeWindow* Find(HWND handle) {
+        auto it = windows_.find(handle);
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    HWND FromId(Uint32 id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        for (auto& [handle, native] : windows_) {
+            if (native.window == window) return handle;
+        }
+        return nullptr;
+    }
+
+    static bool RootSupports(::Display* display, ::Window root, Atom wanted) {
+        Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+        if (supported == None) return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count,
+                               &remaining, &data) != Success ||
+            data == nullptr) {
+            return false;
+        }
+        bool found = false;
+        if (type == XA_ATOM && format == 32) {
+            const Atom* atoms = reinterpret_cast<const Atom*>(data);
+            found = std::find(atoms, atoms + count, wanted) != atoms + count;
+        }
+        XFree(data);
+        return found;
+    }
+
+    void Handle(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_MOUSEMOTION:
+                if (HWND hwnd = FromId(event.motion.windowID)) ReportPointerMoved(hwnd, event.motion.x, event.motion.y);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button != SDL_BUTTON_LEFT) break;
+                if (HWND hwnd = FromId(event.button.windowID)) {
+                    ReportLeftButton(hwnd, event.button.x, event.button.y, event.type == SDL_MOUSEBUTTONDOWN);
+                }
+                break;
+            case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+            case SDL_DROPBEGIN:
+                if (HWND hwnd = FromId(event.drop.windowID)) drops_[hwnd].clear();
+                break;
+            case SDL_DROPFILE:
+            case SDL_DROPTEXT:
+                if (event.drop.file != nullptr) {
+                    if (HWND hwnd = FromId(event.drop.windowID)) {
+                        std::vector<std::string>& names = drops_[hwnd];
+                        if (event.type == SDL_DROPFILE) {
+                            names.emplace_back(event.drop.file);
+                        } else {
+                            for (std::string& name : PathsFromUriList(event.drop.file, HostName())) {
+                                names.push_back(std::move(name));
+                            }
+                        }
+                    }
+                    SDL_free(event.drop.file);
+                }
+                break;
+            case SDL_DROPCOMPLETE:
+                if (HWND hwnd = FromId(event.drop.windowID)) {
+                    std::vector<std::string> names = std::move(drops_[hwnd]);
+                    drops_.erase(hwnd);
+                    if (!names.empty()) ReportFilesDropped(hwnd, names);
+                }
+                break;
+            default: break;
+        }
+    }
+
+    void HandleWindowEvent(const SDL_WindowEvent& event) {
+        HWND hwnd = FromId(event.windowID);
+        if (hwnd == nullptr) return;
+        NativeWindow* native = Find(hwnd);
+        switch (event.event) {
+            case SDL_WINDOWEVENT_CLOSE: ReportCloseRequest(hwnd); break;
+            case SDL_WINDOWEVENT_MOVED:
+                native->client.x = event.data1;
+                native->client.y = event.data2;
+                ReportMoved(hwnd, event.data1, event.data2);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                native->client.width = event.data1;
+                native->client.height = event.data2;
+                ReportResized(hwnd, event.data1, event.data2);
+                ReportExposed(hwnd);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                native->minimized = true;
+                ReportMinimized(hwnd);
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED: ReportMaximized(hwnd); break;
+            case SDL_WINDOWEVENT_RESTORED:
+                native->minimized = false;
+                ReportRestored(hwnd);
+                ReportExposed(hwnd);
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED: ReportExposed(hwnd); break;
+            default: break;
+        }
+    }
+
+    static const std::string& HostName() {
+        static const std::string name = [] {
+            char buffer[256] = {};
+            return ::gethostname(buffer, sizeof buffer - 1) == 0 ? std::string(buffer) : std::string();
+        }();
+        return name;
+    }
+
+    Uint32 wakeEvent_;
+    std::map<HWND, NativeWindow> windows_;
+    std::map<HWND, std::vector<std::string>> drops_;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_EventState(SDL_DROPTEXT, SDL_ENABLE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("No display could be opened (") + SDL_GetError() +
+                "). Run tavrel on a desktop, or set DISPLAY to a running X server.";
+        return nullptr;
+    }
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    std::string_view name = videoDriver ? videoDriver : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool askedInvisible = asked != nullptr && (name == asked);
+    if ((name == "offscreen" || name == "dummy" || name.empty()) && !askedInvisible) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "No display is available (DISPLAY is not set and no desktop answered). Run tavrel on a "
+                "desktop, or set DISPLAY to a running X server.";
+        return nullptr;
+    }
+    Uint32 wakeEvent = SDL_RegisterEvents(1);
+    return std::make_unique<SdlDriver>(wakeEvent);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,39 @@
+#pragma once
+// The run time's start, its faults and the process's command line.
+//
+// main hands the process to RtRunProgram, which calls the program's main routine
+// (which begins with RtProgramInit) and, when it returns, shuts the run time down:
+// the exit routines in order, the libraries (the display), OLE last.
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/command_line.h"
+#include "platform/runtime/window_ref.h"
+
+namespace tavrel {
+
+// Remembers the arguments, runs programMain, then the shutdown; gives the exit
+// code for main to return (programMain's result).
+int RtRunProgram(int argc, char** argv, int (*programMain)());
+
+// Prepares the process: OLE on this thread, the run directory as the current
+// directory, the display (TAVREL_DISPLAY_DRIVER), the component kinds and the
+// stored layouts. No display, or a layout that cannot be read, is a run-time fault.
+void RtProgramInit();
+
+// A fault of the run time itself: the message on standard error and, when a
+// display is up, in the run time's error box until the user closes it; then the
+// process ends with exit code -1 without running the exit routines.
+[[noreturn]] void RtFault(const std::string& utf8Message);
+
+// The process's arguments as one command line (the program path first), split
+// back into the arguments after the path; the list's old texts are released.
+void RtGetCommandLine(ArgumentList& list);
+// The command line the split reads (program text).
+Text RtCommandLineText();
+
+// Tests stand in other process arguments (UTF-8, the program path first).
+void SetProcessArgumentsForTesting(std::vector<std::string> utf8Arguments);
+
+}  // namespace tavrel

@@ -1,0 +1,125 @@
+// The program's start and end as a whole, in child processes: exit codes, the exit
+// routines, faults; and the command line's round trip.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/display/headless.h"
+#include "platform/runtime/exit.h"
+#include "platform/runtime/forms.h"
+#include "platform/runtime/program.h"
+#include "platform/text/codepage.h"
+#include "platform/win/window.h"
+#include "support/temp_dir.h"
+
+namespace tavrel {
+namespace {
+
+// The settings file the program ships, in the source tree.
+const std::string kSettings =
+    (std::filesystem::path(TAVREL_TEST_DATA_DIR).parent_path().parent_path() / "resources" / "tavrel.settings")
+        .string();
+std::string markerPath;
+
+void FirstExitRoutine() {
+    std::fputs("<first>", stderr);
+    if (!markerPath.empty()) std::fclose(std::fopen(markerPath.c_str(), "w"));
+}
+void SecondExitRoutine() { std::fputs("<second>", stderr); }
+
+// Runs the whole program as main does, the user closing every window it shows.
+[[noreturn]] void RunProgramClosingWindows(std::vector<std::string> arguments) {
+    ::setenv("TAVREL_SETTINGS", kSettings.c_str(), 1);
+    auto display = std::make_unique<HeadlessDisplay>();
+    HeadlessDisplay* headless = display.get();
+    headless->SetIdleHandler([headless] {
+        for (HWND window : GetTopLevelWindows()) headless->RequestClose(window);
+    });
+    InstallDisplayDriver(std::move(display));
+    RtRegisterExitRoutine(FirstExitRoutine);
+    RtRegisterExitRoutine(SecondExitRoutine);
+    RtRegisterExitRoutine(FirstExitRoutine);  // once only
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    int code = RtRunProgram(static_cast<int>(argv.size()), argv.data(), [] {
+        RegisterEventHandlers();
+        return ProgramMain();
+    });
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(ProgramTest, ClosingTheLastWindowEndsWithZeroAfterTheExitRoutinesInOrder) {
+    EXPECT_EXIT(RunProgramClosingWindows({"/opt/tavrel/tavrel", "picture.tavrel"}), ::testing::ExitedWithCode(0),
+                "^<first><second>$");
+}
+
+TEST_F(ProgramTest, WithoutArgumentsTheViewerGoesAndWithoutABatchWindowTheProgramEnds) {
+    EXPECT_EXIT(RunProgramClosingWindows({"/opt/tavrel/tavrel"}), ::testing::ExitedWithCode(0), "^<first><second>$");
+}
+
+TEST_F(ProgramTest, NoDisplayIsAFaultWithMinusOneAndNoExitRoutines) {
+    TempDir folder;
+    markerPath = folder.Path() + "/exit-routine-ran";
+    EXPECT_EXIT(
+        {
+            ::setenv("TAVREL_DISPLAY_DRIVER", "sdl", 1);
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            StopDisplay();
+            RtRegisterExitRoutine(FirstExitRoutine);
+            RtProgramInit();
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(255), "tavrel: No display");
+    EXPECT_FALSE(std::filesystem::exists(markerPath));
+    markerPath.clear();
+}
+
+[[noreturn]] void RunProgramWithoutSettings() {
+    ::setenv("TAVREL_SETTINGS", "/nonexistent/tavrel.settings", 1);
+    InstallDisplayDriver(std::make_unique<HeadlessDisplay>());
+    char program[] = "/opt/tavrel/tavrel";
+    char* argv[] = {program, nullptr};
+    std::_Exit(RtRunProgram(1, argv, [] {
+        RegisterEventHandlers();
+        return ProgramMain();
+    }));
+}
+
+TEST_F(ProgramTest, AnUnusablePassPhraseSettingIsAFault) {
+    EXPECT_EXIT(RunProgramWithoutSettings(), ::testing::ExitedWithCode(255), "tavrel: .*settings");
+}
+
+TEST(CommandLineTest, ProcessArgumentsComeBackUnchangedThroughTheLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"/opt/my tavrel/tavrel"},
+        {"tavrel", "a b", "", "c"},
+        {"/usr/bin/tavrel", "/home/u/图片/猫 1.tavrel", "second\targ", "x\\y\\"},
+        {"/usr/bin/tavrel", "\xF0\x9F\x98\x80 emoji.tavrel", "  "},
+    };
+    for (const auto& arguments : cases) {
+        SetProcessArgumentsForTesting(arguments);
+        ArgumentList list{"stale"};
+        RtGetCommandLine(list);
+        ArgumentList expected;
+        for (std::size_t i = 1; i < arguments.size(); ++i) expected.push_back(AnsiFromUtf8(arguments[i]));
+        EXPECT_EQ(list, expected) << RtCommandLineText();
+    }
+    SetProcessArgumentsForTesting({});
+}
+
+}  // namespace
+}  // namespace tavrel
