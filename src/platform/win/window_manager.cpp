@@ -563,10 +563,16 @@ void ReportMaximized(HWND topLevel) {
 
 void ReportRestored(HWND topLevel) {
     Window* window = Find(topLevel);
-    if (window == nullptr || !window->minimized) return;
-    window->minimized = false;
-    window->invalid = true;
-    SendSize(topLevel, window->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
+    if (window == nullptr) return;
+    if (window->minimized) {
+        window->minimized = false;
+        window->invalid = true;
+        SendSize(topLevel, window->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
+    } else if (window->maximized) {
+        // The desktop took the window out of its maximised state itself.
+        window->maximized = false;
+        SendSize(topLevel, SIZE_RESTORED);
+    }
 }
 
 }  // namespace tavrel
