@@ -159,6 +159,18 @@ public:
     }
 
     bool QueryPointer(gfx::Point& screen, bool& leftDown) override {
+        // On X11 ask the server: SDL's global state is cached and can lag behind
+        // while the pointer is held.
+        if (::Display* display = AnyX11Display()) {
+            ::Window root = DefaultRootWindow(display), rootChild = 0, child = 0;
+            int rootX = 0, rootY = 0, winX = 0, winY = 0;
+            unsigned int mask = 0;
+            if (XQueryPointer(display, root, &rootChild, &child, &rootX, &rootY, &winX, &winY, &mask)) {
+                screen = {rootX, rootY};
+                leftDown = (mask & Button1Mask) != 0;
+                return true;
+            }
+        }
         int x = 0, y = 0;
         Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
         screen = {x, y};
@@ -195,6 +207,19 @@ public:
     void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
 private:
+    // The X11 connection SDL uses, or nullptr on other video drivers.
+    ::Display* AnyX11Display() {
+        for (auto& [handle, native] : windows_) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(native.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+                return info.info.x11.display;
+            }
+            return nullptr;
+        }
+        return nullptr;
+    }
+
     NativeWindow* Find(HWND handle) {
         auto it = windows_.find(handle);
         return it == windows_.end() ? nullptr : &it->second;
