@@ -108,9 +108,11 @@ bool RtWriteFile(const Text& path, const ByteBuffer& bytes) {
     std::filesystem::path target(NativePath(path));
     if (!target.has_filename()) return false;
     std::filesystem::path folder = target.parent_path();
-    std::string temporary =
-        ((folder.empty() ? std::filesystem::path(".") : folder) / ("." + target.filename().string() + ".XXXXXX"))
-            .string();
+    // A hidden name beside the target, so the final rename stays on one file system.
+    std::string hiddenName = ".";
+    hiddenName += target.filename().string();
+    hiddenName += ".XXXXXX";
+    std::string temporary = ((folder.empty() ? std::filesystem::path(".") : folder) / hiddenName).string();
     FileDescriptor fd(::mkstemp(temporary.data()));
     if (fd.get() < 0) return false;
     bool written = ::fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && WriteAll(fd.get(), bytes.data(), bytes.size()) &&
