@@ -6,8 +6,10 @@
 
 #include "platform/files/files.h"
 #include "platform/registry/registry.h"
+#include "platform/runtime/message_box.h"
 #include "platform/text/codepage.h"
 #include "registration/registration.h"
+#include "support/headless_session.h"
 #include "support/isolated_home.h"
 
 namespace tavrel {
@@ -123,6 +125,113 @@ TEST_F(Registration, GivenArgumentsReplaceTheDefaults) {
     EXPECT_EQ(type->text, "application/x-arc");
     EXPECT_EQ(StringValue("arc\\DefaultIcon"), "/i.ico,3");
     EXPECT_EQ(StringValue("arc\\shell\\open\\command"), "/opt/x\\arc.tool \"%1\"");
+}
+
+// What the user saw of a start: each message box's text, and whether the marker
+// existed while it was open. Every box is closed as soon as it shows.
+struct Seen {
+    std::vector<std::string> messages;
+    std::vector<bool> markerWhileShown;
+};
+
+class DataFolder : public Registration {
+protected:
+    Seen Start(const std::string& markerPath) {
+        Seen seen;
+        HeadlessDisplay& display = session.Display();
+        display.SetIdleHandler([&] {
+            for (HWND window : GetTopLevelWindows()) {
+                if (MessageBoxOkButton(window) == nullptr) continue;
+                seen.messages.push_back(MessageBoxText(window));
+                seen.markerWhileShown.push_back(fs::exists(markerPath));
+                display.RequestClose(window);
+            }
+        });
+        PrepareDataFolder();
+        display.SetIdleHandler({});
+        EXPECT_TRUE(GetTopLevelWindows().empty()) << "every box is gone when the step returns";
+        return seen;
+    }
+    std::string Hive() const { return ReadWhole(home.DataHome() + "/tavrel/registry.hive"); }
+
+    HeadlessSession session;
+    const std::string kSuccess = "已关联格式：*.tavrel";
+    const std::string kFailure = "格式关联失败！";
+};
+
+TEST_F(DataFolder, FirstStartRegistersOnceAndTheMarkerSilencesLaterStarts) {
+    // A run folder with spaces and non-ASCII characters, an executable name with several dots.
+    std::string run = home.Home() + "/Program Files/\xE6\x9F\xA5\xE7\x9C\x8B \xE5\x99\xA8";  // 查看 器
+    PlaceExecutable(run, "my.viewer.exe");
+    std::string data = run + "/Tavrel";
+    std::string marker = data + "/losk.gb";
+
+    Seen first = Start(marker);
+    EXPECT_TRUE(fs::is_directory(data));
+    ASSERT_TRUE(fs::exists(marker));
+    EXPECT_EQ(fs::file_size(marker), 0u);
+    EXPECT_EQ(first.messages, std::vector<std::string>{kSuccess});
+    EXPECT_EQ(first.markerWhileShown, std::vector<bool>{true}) << "the marker is written before the message";
+    EXPECT_EQ(StringValue(".tavrel"), "my.viewer");
+    EXPECT_EQ(StringValue("my.viewer\\shell\\open\\command"), AnsiFromUtf8(run) + "\\my.viewer.exe \"%1\"");
+
+    std::string hive = Hive();
+    fs::remove_all(home.DataHome() + "/applications");
+    Seen second = Start(marker);
+    EXPECT_TRUE(second.messages.empty());
+    EXPECT_EQ(Hive(), hive);
+    EXPECT_FALSE(fs::exists(home.DataHome() + "/applications")) << "no export either";
+}
+
+TEST_F(DataFolder, AnyMarkerCountsAndTouchesNothing) {
+    std::string run = home.Home() + "/app";
+    PlaceExecutable(run, "tavrel");
+    fs::create_directories(run + "/Tavrel");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a file with content", [](const std::string& p) { std::ofstream(p) << "anything"; }},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string marker = run + "/Tavrel/losk.gb";
+        fs::remove_all(marker);
+        c.make(marker);
+        EXPECT_TRUE(Start(marker).messages.empty());
+        EXPECT_FALSE(fs::exists(home.DataHome() + "/tavrel/registry.hive")) << "the registry is not touched";
+    }
+}
+
+TEST_F(DataFolder, AFileInTheDataFoldersPlaceStillRegistersButLeavesNoMarker) {
+    std::string run = home.Home() + "/app";
+    PlaceExecutable(run, "tavrel");
+    std::ofstream(run + "/Tavrel") << "in the way";
+    for (int start = 0; start < 2; ++start) {
+        Seen seen = Start(run + "/Tavrel/losk.gb");
+        EXPECT_EQ(seen.messages, std::vector<std::string>{kSuccess}) << "start " << start << ": asked again";
+        EXPECT_EQ(StringValue(".tavrel"), "tavrel");
+    }
+    EXPECT_EQ(ReadWhole(run + "/Tavrel"), "in the way");
+}
+
+TEST_F(DataFolder, OnlyTheLastWriteDecidesTheMessageAndTheMarker) {
+    std::string run = home.Home() + "/app";
+    PlaceExecutable(run, "tavrel");
+    std::string marker = run + "/Tavrel/losk.gb";
+
+    SetRegistryWriteFaultForTesting([](int, const Text&) { return true; });
+    Seen allFail = Start(marker);
+    EXPECT_EQ(allFail.messages, std::vector<std::string>{kFailure});
+    EXPECT_TRUE(fs::is_directory(run + "/Tavrel")) << "the data folder is made all the same";
+    EXPECT_FALSE(fs::exists(marker));
+
+    SetRegistryWriteFaultForTesting([](int, const Text& path) { return path != "tavrel\\shell\\open\\command\\"; });
+    Seen lastSucceeds = Start(marker);
+    EXPECT_EQ(lastSucceeds.messages, std::vector<std::string>{kSuccess});
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_FALSE(ReadRegistryValue(HKEY_CLASSES_ROOT, ".tavrel", ""));
 }
 
 }  // namespace

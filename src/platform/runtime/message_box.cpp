@@ -180,4 +180,15 @@ HWND MessageBoxOkButton(HWND box) {
     return it == Boxes().end() ? nullptr : it->second.okButton;
 }
 
+std::string MessageBoxText(HWND box) {
+    auto it = Boxes().find(box);
+    if (it == Boxes().end()) return {};
+    std::string text;
+    for (std::size_t i = 0; i < it->second.linesUtf8.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += it->second.linesUtf8[i];
+    }
+    return text;
+}
+
 }  // namespace tavrel

@@ -26,5 +26,7 @@ void ShowErrorBox(const Text& text);
 
 // The OK button of an open box (tests press it), or nullptr.
 HWND MessageBoxOkButton(HWND box);
+// The text an open box shows, as UTF-8 lines joined by "\n" (tests read it); empty for no box.
+std::string MessageBoxText(HWND box);
 
 }  // namespace tavrel
