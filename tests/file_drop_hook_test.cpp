@@ -4,9 +4,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "batch/file_drop_hook.h"
 #include "platform/com/class_table.h"
 #include "platform/com/initialization.h"
+#include "platform/win/drop_files.h"
+#include "platform/win/window.h"
+#include "support/headless_session.h"
 #include "support/temp_dir.h"
 
 namespace tavrel {
@@ -65,6 +72,155 @@ TEST(FileDropHookDeathTest, WithoutTheDictionaryTheProcessEndsQuietlyWithCodeZer
     std::stringstream content;
     content << written.rdbuf();
     EXPECT_EQ(content.str(), "");
+}
+
+// ---- Attach, Detach and the window procedure ------------------------------------
+
+struct Call {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Call&) const = default;
+};
+std::vector<Call> previousCalls;
+
+LRESULT PreviousProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    previousCalls.push_back({hwnd, message, wParam, lParam});
+    if (message >= WM_USER) return static_cast<LRESULT>(wParam ^ 0x5A5A) + lParam;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+struct HandlerCall {
+    std::intptr_t count;
+    UINT index;
+    std::string path;
+    std::string extension;
+    bool operator==(const HandlerCall&) const = default;
+};
+std::vector<HandlerCall> handlerCalls;
+
+LRESULT RecordingHandler(HWND count, UINT index, WPARAM path, LPARAM extension) {
+    handlerCalls.push_back({reinterpret_cast<std::intptr_t>(count), index, reinterpret_cast<const char*>(path),
+                            reinterpret_cast<const char*>(extension)});
+    return 77;
+}
+
+class FileDropHookWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallDroppedFileMessages();
+        previousCalls.clear();
+        handlerCalls.clear();
+        RegisterWindowClass({"HookTarget", PreviousProc, gfx::kButtonFace, false});
+        window = CreateWindowExA(WS_EX_TOPMOST, "HookTarget", "", WS_POPUP, 0, 0, 631, 464, nullptr);
+        ShowWindow(window, SW_SHOW);
+        hook = std::make_unique<FileDropHook>();
+    }
+    void TearDown() override { hook->Destroy(); }
+
+    struct Snapshot {
+        LONG_PTR exStyle, procedure;
+        HANDLE previous, handler;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot Take() const {
+        return {GetWindowLongA(window, GWL_EXSTYLE), GetWindowLongA(window, GWL_WNDPROC),
+                GetPropA(window, "NewWindowsProc"), GetPropA(window, "Subaddress")};
+    }
+    void Drop(std::vector<std::string> paths) {
+        session.Display().DropFiles(window, std::move(paths));
+        session.Display().ProcessQueued();
+    }
+
+    OleSpan ole;
+    HeadlessSession session;
+    HWND window = nullptr;
+    std::unique_ptr<FileDropHook> hook;
+};
+
+TEST_F(FileDropHookWindow, AttachSubclassesOnceAndDetachPutsEverythingBack) {
+    const Snapshot before = Take();
+    EXPECT_EQ(before, (Snapshot{WS_EX_TOPMOST, reinterpret_cast<LONG_PTR>(&PreviousProc), nullptr, nullptr}));
+
+    EXPECT_EQ(hook->Attach(window, &RecordingHandler), 1);
+    const Snapshot attached = Take();
+    EXPECT_EQ(attached, (Snapshot{WS_EX_TOPMOST | WS_EX_ACCEPTFILES, reinterpret_cast<LONG_PTR>(&FileDropWindowProcEntry),
+                                  reinterpret_cast<HANDLE>(&PreviousProc), reinterpret_cast<HANDLE>(&RecordingHandler)}));
+
+    // A second Attach, even with another handler, changes nothing.
+    EXPECT_EQ(hook->Attach(window, &PreviousProc), 0);
+    EXPECT_EQ(Take(), attached);
+
+    EXPECT_EQ(hook->Detach(window), 1);
+    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(hook->Detach(window), 0);
+    EXPECT_EQ(Take(), before);
+
+    // The table entry went too: the window can be attached afresh.
+    EXPECT_EQ(hook->Attach(window, &RecordingHandler), 1);
+    EXPECT_EQ(Take(), attached);
+}
+
+TEST_F(FileDropHookWindow, DetachOfAWindowNeverAttachedChangesNothing) {
+    const Snapshot before = Take();
+    EXPECT_EQ(hook->Detach(window), 0);
+    EXPECT_EQ(Take(), before);
+}
+
+TEST_F(FileDropHookWindow, ACopySharesTheTable) {
+    std::unique_ptr<FileDropHook> copy = hook->Copy();
+    EXPECT_EQ(hook->Attach(window, &RecordingHandler), 1);
+    EXPECT_EQ(copy->Attach(window, &RecordingHandler), 0);
+    EXPECT_EQ(copy->Detach(window), 1);
+    EXPECT_EQ(hook->Detach(window), 0);
+    copy->Destroy();
+}
+
+TEST_F(FileDropHookWindow, EachNameReachesTheHandlerInOrderWithCountIndexPathAndExtension) {
+    hook->Attach(window, &RecordingHandler);
+    const std::string longName = "/" + std::string(299, 'n');
+    Drop({"C:\\a.png", "C:\\b", "D:\\x.y\\z"});
+    Drop({"/tmp/name.", longName});
+    const std::vector<HandlerCall> expected = {
+        {3, 1, "C:\\a.png", "png"},
+        {3, 2, "C:\\b", "C:\\b"},
+        {3, 3, "D:\\x.y\\z", "y\\z"},
+        {2, 1, "/tmp/name.", ""},
+        {2, 2, longName.substr(0, 259), longName.substr(0, 259)},
+    };
+    EXPECT_EQ(handlerCalls, expected);
+    for (const Call& call : previousCalls) EXPECT_NE(call.message, WM_DROPFILES) << "a drop never reaches the previous procedure";
+}
+
+TEST_F(FileDropHookWindow, ANameThatCannotBeFetchedIsSkippedAndTheDropIsFinished) {
+    hook->Attach(window, &RecordingHandler);
+    HDROP drop = CreateDropHandleForTesting({Text("/a.png"), std::nullopt, Text("/c.gif"), std::nullopt});
+    EXPECT_EQ(SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0), 1);
+    EXPECT_EQ(handlerCalls, (std::vector<HandlerCall>{{4, 1, "/a.png", "png"}, {4, 3, "/c.gif", "gif"}}));
+    EXPECT_FALSE(IsDropHandleAlive(drop));
+
+    handlerCalls.clear();
+    HDROP empty = CreateDropHandleForTesting({});
+    EXPECT_EQ(SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(empty), 0), 1);
+    EXPECT_TRUE(handlerCalls.empty());
+    EXPECT_FALSE(IsDropHandleAlive(empty));
+}
+
+TEST_F(FileDropHookWindow, OtherMessagesReturnThePreviousProceduresResultForTheSameValues) {
+    hook->Attach(window, &RecordingHandler);
+    previousCalls.clear();
+    const WPARAM wide = static_cast<WPARAM>(0x8000000000000007ull);
+    EXPECT_EQ(SendMessageA(window, WM_USER + 5, 3, -4), (3 ^ 0x5A5A) - 4);
+    EXPECT_EQ(SendMessageA(window, WM_USER, wide, 9), static_cast<LRESULT>(wide ^ 0x5A5A) + 9);
+    EXPECT_EQ(previousCalls, (std::vector<Call>{{window, WM_USER + 5, 3, -4}, {window, WM_USER, wide, 9}}));
+    EXPECT_TRUE(handlerCalls.empty());
+
+    // The properties are read at every message: a new previous procedure takes over at once.
+    SetPropA(window, "NewWindowsProc", reinterpret_cast<LONG_PTR>(&DefWindowProcA));
+    previousCalls.clear();
+    EXPECT_EQ(SendMessageA(window, WM_USER + 5, 3, -4), 0);
+    EXPECT_TRUE(previousCalls.empty());
 }
 
 }  // namespace

@@ -9,8 +9,16 @@
 #include <memory>
 
 #include "platform/com/object.h"
+#include "platform/win/types.h"
 
 namespace tavrel {
+
+// The per-file routine: called once per dropped name through CallWindowProcA,
+// with the drop's count of names in the window-handle place (cast through
+// intptr_t), the 1-based index in the message place, and the path and its
+// extension as const char* (program text, valid only during the call) in wParam
+// and lParam. Its result is not used.
+using DroppedFileHandler = WNDPROC;
 
 class FileDropHook {
 public:
@@ -28,8 +36,13 @@ public:
     // thread's count balanced.
     virtual std::unique_ptr<FileDropHook> Copy() const;
 
-    // Attach, Detach and the window procedure belong here too; they come with the
-    // batch window, since they need the window manager.
+    // Makes the window accept dropped files and hands every dropped name to the
+    // handler. 1 when it attached the window, 0 when the window was attached
+    // already (nothing is changed then).
+    virtual int Attach(HWND window, DroppedFileHandler handler);
+    // Puts back the window's style and procedure and removes what Attach added.
+    // 1 when it restored the window, 0 when the window is not attached.
+    virtual int Detach(HWND window);
 
 private:
     struct CopyOf {};
@@ -41,5 +54,13 @@ private:
     ObjectRef SubclassTable;
     bool holdsComInitialization_ = false;
 };
+
+// The procedure Attach installs; it hands its four values to FileDropWindowProc.
+LRESULT FileDropWindowProcEntry(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Every message but WM_DROPFILES goes on to the window's previous procedure
+// ("NewWindowsProc"); a drop's names go one by one to the handler ("Subaddress").
+LRESULT FileDropWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The handler's address as stored, unchanged.
+LONG_PTR AsCallbackAddress(LONG_PTR value);
 
 }  // namespace tavrel
