@@ -1,6 +1,7 @@
 // The component kinds of the program's layouts. A folder that provides a kind
 // registers it here (one line), so the registration is linked in with the run time.
 
+#include "platform/kit/kit.h"
 #include "platform/runtime/basic_picture_box.h"
 #include "platform/runtime/components.h"
 
@@ -8,6 +9,10 @@ namespace tavrel {
 
 void RegisterBuiltInComponentKinds() {
     RegisterComponentKind("PictureBox", CreateBasicPictureBox);
+    RegisterComponentKind("WindowEx", kit::CreateSkinnedFrame);
+    RegisterComponentKind("ButtonEx", kit::CreateSkinnedButton);
+    RegisterComponentKind("LabelEx", kit::CreateSkinnedLabel);
+    RegisterComponentKind("ListboxEx", kit::CreateSkinnedListBox);
 }
 
 }  // namespace tavrel
