@@ -7,6 +7,7 @@
 #include "platform/runtime/forms.h"
 #include "platform/runtime/program.h"
 #include "platform/text/codepage.h"
+#include "viewer/view_locked_file.h"
 
 namespace tavrel {
 
@@ -42,7 +43,7 @@ void StartupHook() {}
 void OnViewerCreated() {
     RtGetCommandLine(Arguments);
     if (!Arguments.empty()) {
-        // ViewLockedFile();  -- the viewing road, wired in with the viewer.
+        ViewLockedFile();
         return;
     }
     // PrepareDataFolder();  -- the registration road, wired in with the registration.
@@ -61,6 +62,7 @@ void OnProgramExit() {
 
 void RegisterEventHandlers() {
     RtRegisterEventHandler("OnViewerCreated", OnViewerCreated);
+    RtRegisterEventHandler("OnViewerSizeChanged", OnViewerSizeChanged);
 }
 
 }  // namespace tavrel

@@ -2,13 +2,13 @@
 // registers it here (one line), so the registration is linked in with the run time.
 
 #include "platform/kit/kit.h"
-#include "platform/runtime/basic_picture_box.h"
+#include "platform/picture/picture_box.h"
 #include "platform/runtime/components.h"
 
 namespace tavrel {
 
 void RegisterBuiltInComponentKinds() {
-    RegisterComponentKind("PictureBox", CreateBasicPictureBox);
+    RegisterComponentKind("PictureBox", CreatePictureBox);
     RegisterComponentKind("WindowEx", kit::CreateSkinnedFrame);
     RegisterComponentKind("ButtonEx", kit::CreateSkinnedButton);
     RegisterComponentKind("LabelEx", kit::CreateSkinnedLabel);

@@ -1,0 +1,231 @@
+#include "platform/picture/picture_box.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+#include "platform/picture/layout.h"
+#include "platform/picture/picture.h"
+#include "platform/picture/picture_box_animation.h"
+#include "platform/win/window.h"
+
+namespace tavrel {
+namespace {
+
+constexpr char kClass[] = "TavrelPictureBox";
+// The colour of a thin window border on the desktop the layouts were made for.
+constexpr gfx::Pixel kBorderColor = gfx::Rgb(0x64, 0x64, 0x64);
+constexpr std::int32_t kThinBorder = 5;
+// Posted by the animation's thread when the next frame is due.
+constexpr UINT kFrameDue = WM_USER + 0x101;
+
+enum DisplayMode : std::int32_t { kNaturalTopLeft = 0, kStretched = 1, kCentredShrunkToFit = 2 };
+
+class PictureBox final : public Component {
+public:
+    ~PictureBox() override { StopAnimation(); }
+
+    bool Create(const ComponentContext& context) {
+        const LayoutSection& section = context.section;
+        border_ = section.Word("border", "thin") == "thin" ? kThinBorder : 0;
+        background_ = section.Color("background", gfx::kButtonFace).value_or(gfx::kButtonFace);
+        displayMode_ = section.Int("display-mode", kNaturalTopLeft).value_or(kNaturalTopLeft);
+        animation_ = section.Flag("animation", false).value_or(false);
+        HWND handle = CreateWindowExA(0, kClass, {}, WS_CHILD | (context.visible ? WS_VISIBLE : 0), context.rect.x,
+                                      context.rect.y, context.rect.width, context.rect.height, context.parent);
+        if (handle == nullptr) return false;
+        Attach(handle, context.ref);
+        return true;
+    }
+
+    PropertyValue ReadProperty(int number) override {
+        switch (number) {
+            case 8: return border_;
+            case 9: return static_cast<std::int32_t>(background_ & 0xFFFFFF);
+            case 10: return bytes_;
+            case 11: return displayMode_;
+            case 12: return animation_ ? 1 : 0;
+            default: return {};
+        }
+    }
+
+    bool WriteProperty(int number, const PropertyValue& value) override {
+        switch (number) {
+            case 8: border_ = value.AsNumber(); break;
+            case 9:
+                background_ = static_cast<gfx::Pixel>(value.AsNumber() & 0xFFFFFF) | 0xFF000000u;
+                Decode();  // transparency is blended with the background while decoding
+                break;
+            case 10:
+                StopAnimation();
+                picture_ = {};
+                bytes_ = value.AsBytes();
+                Decode();
+                break;
+            case 11:
+                displayMode_ = value.AsNumber();
+                Decode();  // the scale a JPEG is decoded at follows the layout
+                break;
+            case 12:
+                animation_ = value.AsNumber() != 0;
+                if (animation_) StartAnimation(); else StopAnimation();
+                break;
+            default: return false;
+        }
+        InvalidateWindow(Handle());
+        return true;
+    }
+
+    void OnSize() {
+        if (NeedsLargerScale()) Decode();
+        InvalidateWindow(Handle());
+    }
+
+    void OnFrameDue() {
+        if (!clock_) return;  // a message of a clock that has gone
+        frame_ = std::min(clock_->TakeFrame(), picture_.frames.size() - 1);
+        InvalidateWindow(Handle());
+    }
+
+    void StopAnimation() { clock_.reset(); }
+
+    void Paint() {
+        PAINTSTRUCT paint;
+        BeginPaint(Handle(), paint);
+        gfx::Image& surface = paint.surface;
+        const gfx::Rect whole{0, 0, surface.width, surface.height};
+        gfx::Fill(surface, whole, background_);
+        if (!picture_.Empty()) DrawPicture(surface);
+        if (border_ != 0) gfx::Outline(surface, whole, kBorderColor);
+        EndPaint(Handle(), paint);
+    }
+
+private:
+    int BorderWidth() const { return border_ != 0 ? 1 : 0; }
+
+    // The box's client area inside its border.
+    gfx::Rect Area() const {
+        RECT client{};
+        GetClientRect(Handle(), client);
+        const int inset = BorderWidth();
+        return {inset, inset, std::max(0, client.right - 2 * inset), std::max(0, client.bottom - 2 * inset)};
+    }
+
+    // Where the picture goes in an area of the given size, by the display mode.
+    gfx::Rect Place(int areaWidth, int areaHeight) const {
+        switch (displayMode_) {
+            case kStretched: return {0, 0, areaWidth, areaHeight};
+            case kCentredShrunkToFit:
+                return picture::LayoutShrunkToFit(areaWidth, areaHeight, picture_.width, picture_.height);
+            default: return {0, 0, picture_.width, picture_.height};
+        }
+    }
+
+    void DrawPicture(gfx::Image& surface) const {
+        const gfx::Rect area = Area();
+        gfx::Rect place = Place(area.width, area.height);
+        if (place.Empty()) return;
+        place.x += area.x;
+        place.y += area.y;
+        const gfx::Image& frame = picture_.frames[frame_].image;
+        if (place.width == frame.width && place.height == frame.height) {
+            gfx::Blit(surface, frame, place.x, place.y);
+            return;
+        }
+        // What a halftone stretch gives where the display has the colours for it.
+        const gfx::StretchQuality quality =
+            GetDisplayBitsPerPixel() > 16 ? gfx::StretchQuality::AreaAverage : gfx::StretchQuality::Nearest;
+        gfx::Stretch(surface, frame, place, quality);
+    }
+
+    // The area to decode a JPEG for: the box's own, or its window's client area where
+    // that is larger. A box is commonly sized to fill its window right after its
+    // picture is set (the viewer's is), and one decode at the larger scale costs less
+    // than decoding twice.
+    gfx::Point DecodeArea() const {
+        const gfx::Rect area = Area();
+        RECT parent{};
+        GetClientRect(GetParent(Handle()), parent);
+        const int inset = 2 * BorderWidth();
+        return {std::max(area.width, static_cast<int>(parent.right) - inset),
+                std::max(area.height, static_cast<int>(parent.bottom) - inset)};
+    }
+
+    // Whether the picture was decoded smaller than its natural size and the box now
+    // draws it larger than that.
+    bool NeedsLargerScale() const {
+        if (picture_.Empty()) return false;
+        const gfx::Image& frame = picture_.frames.front().image;
+        if (frame.width >= picture_.width && frame.height >= picture_.height) return false;
+        const gfx::Rect area = Area();
+        const gfx::Rect place = Place(area.width, area.height);
+        return place.width > frame.width || place.height > frame.height;
+    }
+
+    void Decode() {
+        StopAnimation();
+        frame_ = 0;
+        if (bytes_.empty()) {
+            picture_ = {};
+            return;
+        }
+        picture::DecodeOptions options;
+        options.background = background_;
+        if (displayMode_ == kCentredShrunkToFit) {
+            const gfx::Point area = DecodeArea();
+            options.boxWidth = area.x;
+            options.boxHeight = area.y;
+        }
+        // The old picture goes first: two large pictures are never held together.
+        picture_ = {};
+        picture::Decoded decoded = picture::DecodePicture(std::span(bytes_.data(), bytes_.size()), options);
+        if (decoded.Ok()) picture_ = std::move(decoded.picture);
+        StartAnimation();
+    }
+
+    void StartAnimation() {
+        if (!animation_ || clock_ || picture_.frames.size() < 2) return;
+        std::vector<int> delays;
+        delays.reserve(picture_.frames.size());
+        for (const picture::Frame& frame : picture_.frames) delays.push_back(frame.delayMs);
+        clock_ = std::make_unique<picture::FrameClock>(Handle(), kFrameDue, std::move(delays), frame_);
+    }
+
+    std::int32_t border_ = kThinBorder;
+    gfx::Pixel background_ = gfx::kButtonFace;
+    std::int32_t displayMode_ = kNaturalTopLeft;
+    bool animation_ = false;
+    ByteBuffer bytes_;             // kept to decode again at another scale or background
+    picture::Picture picture_;
+    std::size_t frame_ = 0;        // the frame shown
+    std::unique_ptr<picture::FrameClock> clock_;
+};
+
+LRESULT PictureBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto* box = dynamic_cast<PictureBox*>(Component::FromHandle(hwnd))) {
+        switch (message) {
+            case WM_PAINT: box->Paint(); return 0;
+            case WM_SIZE: box->OnSize(); return 0;
+            case kFrameDue: box->OnFrameDue(); return 0;
+            case WM_DESTROY: box->StopAnimation(); break;
+            default: break;
+        }
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::unique_ptr<Component> CreatePictureBox(const ComponentContext& context) {
+    static const bool registered = [] {
+        // Transparent: every paint fills the whole box itself.
+        RegisterWindowClass(WindowClass{kClass, PictureBoxProc, gfx::kButtonFace, true});
+        return true;
+    }();
+    (void)registered;
+    auto box = std::make_unique<PictureBox>();
+    if (!box->Create(context)) return nullptr;
+    return box;
+}
+
+}  // namespace tavrel
