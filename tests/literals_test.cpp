@@ -10,6 +10,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/text.h"
 #include "registration/registration.h"
+#include "viewer/view_locked_file.h"
 
 namespace tavrel {
 namespace {
@@ -37,6 +38,11 @@ const Literal kLiterals[] = {
     {kMessageBoxCaption, u"信息："},
     {kOkButtonCaption, u"确定"},
     {kErrorBoxCaption, u"运行时错误"},
+    // The viewer's title.
+    {viewer_text::kOpenParenthesis, u" \uFF08"},
+    {viewer_text::kTimes, u"\u00D7"},
+    {viewer_text::kPixelsComma, u"像素\uFF0C"},
+    {viewer_text::kMegabytesClose, u" MB\uFF09"},
     // The pass phrase shipped in tavrel.settings.
     {"\xCE\xC4\xB1\xBE\xBF\xDA\xC1\xEE\xA3\xBA", u"文本口令："},
     {"\xCE\xC4\xB1\xBE\xBF\xDA\xC1\xEE\xA3\xBA" "W4KT7BPJ2VH9CGZ5XQ3DNR6YMF8SLA1U", u"文本口令：W4KT7BPJ2VH9CGZ5XQ3DNR6YMF8SLA1U"},
