@@ -12,6 +12,7 @@
 
 #include "app/program.h"
 #include "platform/display/headless.h"
+#include "platform/files/files.h"
 #include "platform/runtime/exit.h"
 #include "platform/runtime/forms.h"
 #include "platform/runtime/program.h"
@@ -35,8 +36,15 @@ void FirstExitRoutine() {
 void SecondExitRoutine() { std::fputs("<second>", stderr); }
 
 // Runs the whole program as main does, the user closing every window it shows.
+// A start without arguments registers the file type, so the program stands in a
+// folder of its own that also serves as its home.
 [[noreturn]] void RunProgramClosingWindows(std::vector<std::string> arguments) {
     ::setenv("TAVREL_SETTINGS", kSettings.c_str(), 1);
+    std::string place = (std::filesystem::temp_directory_path() / "tavrel-program-XXXXXX").string();
+    if (::mkdtemp(place.data()) == nullptr) std::_Exit(99);
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) ::setenv(variable, place.c_str(), 1);
+    ::unsetenv("TAVREL_REGISTRY_FILE");
+    SetExecutablePathForTesting(place + "/tavrel");
     auto display = std::make_unique<HeadlessDisplay>();
     HeadlessDisplay* headless = display.get();
     headless->SetIdleHandler([headless] {
@@ -52,6 +60,8 @@ void SecondExitRoutine() { std::fputs("<second>", stderr); }
         RegisterEventHandlers();
         return ProgramMain();
     });
+    std::error_code ignored;
+    std::filesystem::remove_all(place, ignored);
     std::fflush(nullptr);
     ::_exit(code);
 }

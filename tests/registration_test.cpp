@@ -3,10 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
+#include "app/program.h"
+#include "platform/display/driver.h"
+#include "platform/display/headless.h"
 #include "platform/files/files.h"
 #include "platform/registry/registry.h"
 #include "platform/runtime/message_box.h"
+#include "platform/runtime/program.h"
 #include "platform/text/codepage.h"
 #include "registration/registration.h"
 #include "support/headless_session.h"
@@ -232,6 +237,52 @@ TEST_F(DataFolder, OnlyTheLastWriteDecidesTheMessageAndTheMarker) {
     EXPECT_EQ(lastSucceeds.messages, std::vector<std::string>{kSuccess});
     EXPECT_TRUE(fs::exists(marker));
     EXPECT_FALSE(ReadRegistryValue(HKEY_CLASSES_ROOT, ".tavrel", ""));
+}
+
+// A start without arguments in a folder of its own that also serves as home:
+// reports on stderr every message box with the number of top-level windows
+// while it was open, closing each window the program shows.
+[[noreturn]] void StartWithoutArguments() {
+    const std::string settings =
+        (fs::path(TAVREL_TEST_DATA_DIR).parent_path().parent_path() / "resources" / "tavrel.settings").string();
+    ::setenv("TAVREL_SETTINGS", settings.c_str(), 1);
+    std::string place = (fs::temp_directory_path() / "tavrel-start-XXXXXX").string();
+    if (::mkdtemp(place.data()) == nullptr) std::_Exit(99);
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) ::setenv(variable, place.c_str(), 1);
+    ::unsetenv("TAVREL_REGISTRY_FILE");
+    SetExecutablePathForTesting(place + "/tavrel");
+
+    auto display = std::make_unique<HeadlessDisplay>();
+    HeadlessDisplay* headless = display.get();
+    headless->SetIdleHandler([headless] {
+        std::vector<HWND> windows = GetTopLevelWindows();
+        for (HWND window : windows) {
+            if (MessageBoxOkButton(window) != nullptr) {
+                std::fprintf(stderr, "<%s with %zu windows>", MessageBoxText(window).c_str(), windows.size());
+            }
+            headless->RequestClose(window);
+        }
+    });
+    InstallDisplayDriver(std::move(display));
+    char program[] = "tavrel";
+    char* argv[] = {program, nullptr};
+    int code = RtRunProgram(1, argv, [] {
+        RegisterEventHandlers();
+        return ProgramMain();
+    });
+    bool marker = fs::exists(place + "/Tavrel/losk.gb");
+    std::error_code ignored;
+    fs::remove_all(place, ignored);
+    std::fprintf(stderr, "<marker %s>", marker ? "written" : "missing");
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+TEST(StartWithoutArgumentsTest, TheMessageComesAndGoesBeforeTheBatchWindowExists) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Only the hidden viewer window and the box exist while the box is open.
+    EXPECT_EXIT(StartWithoutArguments(), ::testing::ExitedWithCode(0),
+                "^<已关联格式：\\*\\.tavrel with 2 windows><marker written>$");
 }
 
 }  // namespace

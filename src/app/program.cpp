@@ -7,6 +7,7 @@
 #include "platform/runtime/forms.h"
 #include "platform/runtime/program.h"
 #include "platform/text/codepage.h"
+#include "registration/registration.h"
 #include "viewer/view_locked_file.h"
 
 namespace tavrel {
@@ -46,7 +47,7 @@ void OnViewerCreated() {
         ViewLockedFile();
         return;
     }
-    // PrepareDataFolder();  -- the registration road, wired in with the registration.
+    PrepareDataFolder();
     RtDestroyWindow(ViewerWindow);
     RtLoadWindow(BatchWindow, std::nullopt, false);
 }
