@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The real program under Xvfb: a first start without arguments registers ".tavrel"
+# with the desktop and says so in its message box, after writing the marker; a
+# second start says nothing; xdg-open on a .tavrel file then starts tavrel's viewer
+# on that file. The executable stands in a folder of its own, with a home of its own.
+# Usage: register_and_open.sh <path-to-tavrel> <build-dir>
+set -euo pipefail
+tavrel=$(realpath "$1")
+build=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${TAVREL_E2E_INSIDE_X:-}" ]; then
+  export TAVREL_E2E_INSIDE_X=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+export TAVREL_DISPLAY_DRIVER=sdl
+unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION TAVREL_REGISTRY_FILE BROWSER
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work/home"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
+mkdir -p "$HOME" "$work/apps" "$work/some pics"
+app="$work/apps/tavrel"
+cp "$tavrel" "$app"
+cp "$build/tavrel.settings" "$work/apps/"
+
+fail=0
+# The visible windows of the process whose title contains the text (xdotool's own
+# name search does not match non-ASCII titles).
+windows_named() {
+  local pid=$1 name=$2
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    case "$(xdotool getwindowname "$w" 2>/dev/null)" in *"$name"*) echo "$w" ;; esac
+  done
+}
+# Waits for such a window; prints its id.
+wait_window() {
+  local pid=$1 name=$2 found=""
+  for _ in $(seq 1 150); do
+    found=$(windows_named "$pid" "$name" | head -n 1)
+    [ -n "$found" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$found"
+}
+# Closes every window of the process and waits for it to end.
+close_all() {
+  local pid=$1
+  for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+      python3 "$here/close_window.py" "$w" || true
+    done
+    sleep 0.2
+  done
+  kill "$pid" 2>/dev/null || true
+}
+
+# First start: the message box, the marker already written while it shows.
+"$app" >"$work/first.log" 2>&1 &
+first=$!
+pids+=("$first")
+box=$(wait_window "$first" "信息")
+if [ -z "$box" ]; then
+  echo "no message box on the first start"; cat "$work/first.log"; exit 1
+fi
+[ -f "$work/apps/Tavrel/losk.gb" ] && [ ! -s "$work/apps/Tavrel/losk.gb" ] || { echo "no empty marker"; fail=1; }
+import -window root "$build/e2e-registration-message.png" || true
+python3 "$here/close_window.py" "$box"
+close_all "$first"
+
+: >"$work/some pics/x.tavrel"
+type=$(xdg-mime query filetype "$work/some pics/x.tavrel" 2>/dev/null || true)
+[ "$type" = "application/x-tavrel" ] || { echo "filetype: '$type'"; fail=1; }
+default=$(xdg-mime query default application/x-tavrel || true)
+[ "$default" = "tavrel-tavrel.desktop" ] || { echo "default: '$default'"; fail=1; }
+
+# Second start: no message box before the program goes on.
+"$app" >"$work/second.log" 2>&1 &
+second=$!
+pids+=("$second")
+sleep 2
+if [ -n "$(windows_named "$second" "信息")" ]; then
+  echo "a message box on the second start"; fail=1
+fi
+close_all "$second"
+
+# A double-click's road: xdg-open starts the viewer on the file.
+file="$work/some pics/a b.tavrel"
+printf 'not really locked' >"$file"
+xdg-open "$file" >"$work/open.log" 2>&1 &
+opener=$!
+pids+=("$opener")
+viewer=""
+for _ in $(seq 1 150); do
+  for w in $(xdotool search --onlyvisible --name 'a b' 2>/dev/null || true); do
+    case "$(xdotool getwindowname "$w" 2>/dev/null)" in "$file"*) viewer=$w ;; esac
+  done
+  [ -n "$viewer" ] && break
+  sleep 0.1
+done
+if [ -z "$viewer" ]; then
+  echo "xdg-open started no viewer"; cat "$work/open.log"; fail=1
+else
+  title=$(xdotool getwindowname "$viewer")
+  echo "viewer title: $title"
+  case "$title" in
+    "$file"*) ;;
+    *) echo "the viewer does not show the file"; fail=1 ;;
+  esac
+  viewer_pid=$(xdotool getwindowpid "$viewer" 2>/dev/null || true)
+  [ "$(readlink -f "/proc/$viewer_pid/exe" 2>/dev/null)" = "$app" ] || { echo "not our executable"; fail=1; }
+  python3 "$here/close_window.py" "$viewer"
+fi
+for _ in $(seq 1 50); do kill -0 "$opener" 2>/dev/null || break; sleep 0.1; done
+exit "$fail"
