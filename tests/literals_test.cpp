@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "batch/process_dropped_file.h"
 #include "platform/runtime/message_box.h"
 #include "platform/text/codepage.h"
 #include "platform/text/text.h"
@@ -34,6 +35,9 @@ const Literal kLiterals[] = {
     // The file-type registration's messages.
     {registration_text::kRegistered, u"已关联格式：*.tavrel"},
     {registration_text::kRegistrationFailed, u"格式关联失败！"},
+    // The per-file step.
+    {batch_text::kLockModeCaption, u"加密模式"},
+    {batch_text::kRunningPrefix, u"执行中："},
     // The run time's boxes.
     {kMessageBoxCaption, u"信息："},
     {kOkButtonCaption, u"确定"},
