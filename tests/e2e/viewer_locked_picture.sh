@@ -46,10 +46,15 @@ echo "title: $title"
 [ "$title" = "$expected" ] || { echo "expected title: $expected"; fail=1; }
 
 eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT of the client area
-import -window "$window" "$work/shot.png"
 pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
 # The box's area is the client area less its one-pixel border; the picture is centred in it.
 left=$((1 + (WIDTH - 2 - 200) / 2)); top=$((1 + (HEIGHT - 2 - 100) / 2))
+# A slow (sanitised, loaded) machine may present the first frame a little later.
+for _ in $(seq 1 50); do
+  import -window "$window" "$work/shot.png"
+  [ "$(pixel $((left + 100)) $((top + 50)))" = "srgb(255,0,0)" ] && break
+  sleep 0.1
+done
 checks=("$((left + 100)) $((top + 50)) srgb(255,0,0)"
         "$((left + 100)) $((top + 5)) srgb(0,0,255)"
         "$((left - 1)) $((top + 50)) srgb(240,240,240)"
