@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "batch/batch_window.h"
 #include "batch/process_dropped_file.h"
 #include "platform/runtime/message_box.h"
 #include "platform/text/codepage.h"
@@ -38,6 +39,8 @@ const Literal kLiterals[] = {
     // The per-file step.
     {batch_text::kLockModeCaption, u"加密模式"},
     {batch_text::kRunningPrefix, u"执行中："},
+    // The batch window's other mode.
+    {batch_text::kUnlockModeCaption, u"解密模式"},
     // The run time's boxes.
     {kMessageBoxCaption, u"信息："},
     {kOkButtonCaption, u"确定"},

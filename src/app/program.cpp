@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/window_refs.h"
+#include "batch/batch_window.h"
 #include "lockfile/pass_phrase.h"
 #include "platform/runtime/exit.h"
 #include "platform/runtime/forms.h"
@@ -64,6 +65,9 @@ void OnProgramExit() {
 void RegisterEventHandlers() {
     RtRegisterEventHandler("OnViewerCreated", OnViewerCreated);
     RtRegisterEventHandler("OnViewerSizeChanged", OnViewerSizeChanged);
+    RtRegisterEventHandler("OnBatchWindowCreated", OnBatchWindowCreated);
+    RtRegisterEventHandler("OnModeButtonClick", OnModeButtonClick);
+    RtRegisterEventHandler("OnStatusLabelMouseMove", OnStatusLabelMouseMove);
 }
 
 }  // namespace tavrel
