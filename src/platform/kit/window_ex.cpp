@@ -162,7 +162,8 @@ private:
         gfx::Fill(surface, {0, 0, width, kCaptionHeight}, palette::kCaption);
         gfx::Fill(surface, {0, kCaptionHeight - 1, width, 1}, palette::kCaptionRule);
         for (Part part : {Part::Minimize, Part::Maximize, Part::Close}) PaintCaptionButton(surface, part);
-        gfx::Outline(surface, {0, 0, width, height}, palette::kWindowBorder);
+        // A maximised window meets the screen's edges: no border there.
+        if (!IsZoomed(GetParent(Handle()))) gfx::Outline(surface, {0, 0, width, height}, palette::kWindowBorder);
         EndPaint(Handle(), paint);
     }
 
