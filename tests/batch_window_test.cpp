@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class BatchWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         windowCalls.clear();
+        std::filesystem::create_directories(home.Home() + "/Desktop");
         home.Set("TAVREL_DESKTOP_DIR", home.Home() + "/Desktop");
         SetShellExecuteHandlerForTesting([this](const Text& folder) { opened.push_back(folder); });
         OleInitialize();
