@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The real program under Xvfb with the SDL2 display: a start without arguments
+# opens the batch window; a real XDND drop of several files (one with a space, one
+# with a non-ASCII name) locks them into the desktop's "tavr" folder; a click on the
+# mode button switches to unlocking, and a drop of the locked files gives the
+# originals back byte for byte in the day's folder. The output folder is opened
+# once per drop (xdg-open is a stand-in that records its argument). The program
+# stands in a folder of its own, with a home and a desktop of its own.
+# Usage: batch_drop.sh <path-to-tavrel> <build-dir>
+set -euo pipefail
+tavrel=$(realpath "$1")
+build=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${TAVREL_E2E_INSIDE_X:-}" ]; then
+  export TAVREL_E2E_INSIDE_X=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+drop="$build/tests/xdnd_drop"
+lock="$build/tests/tavrel_lock"
+[ -x "$drop" ] && [ -x "$lock" ] || { echo "missing $drop or $lock"; exit 1; }
+
+export TAVREL_DISPLAY_DRIVER=sdl
+unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION TAVREL_OPEN_COMMAND TAVREL_SETTINGS
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work/home"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
+export TAVREL_DESKTOP_DIR="$work/desktop"
+export TAVREL_REGISTRY_FILE="$work/registry.hive"
+mkdir -p "$HOME" "$TAVREL_DESKTOP_DIR" "$work/apps/Tavrel" "$work/bin" "$work/in" "$work/pristine"
+app="$work/apps/tavrel"
+cp "$tavrel" "$app"
+cp "$build/tavrel.settings" "$work/apps/"
+: >"$work/apps/Tavrel/losk.gb"  # registered already: no message box
+
+# xdg-open records each folder it is asked to open, one per line.
+opened="$work/opened.txt"
+: >"$opened"
+cat >"$work/bin/xdg-open" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$*" >>"$opened"
+SCRIPT
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+names=("plain.bin" "with space.jpg" "中文 图片.png" "it's \"q\".gif")
+bases=("plain" "with space" "中文 图片" "it's \"q\"")
+sizes=(1 4093 65536 200000)
+inputs=()
+for i in "${!names[@]}"; do
+  head -c "${sizes[$i]}" /dev/urandom >"$work/in/${names[$i]}"
+  cp "$work/in/${names[$i]}" "$work/pristine/${names[$i]}"
+  inputs+=("$work/in/${names[$i]}")
+done
+
+fail=0
+"$app" >"$work/tavrel.log" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 1 150); do
+  window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "no batch window appeared"; cat "$work/tavrel.log"; exit 1
+fi
+sleep 0.5
+
+# Waits until the file has the number of lines.
+wait_lines() {
+  for _ in $(seq 1 100); do
+    [ "$(wc -l <"$1")" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The path with doubled separators folded, as the file system reads it.
+folded() { realpath -m "$1"; }
+
+# ---- Lock ----------------------------------------------------------------
+"$drop" "$window" "${inputs[@]}" || { echo "the lock drop was not finished"; fail=1; }
+wait_lines "$opened" 1 || { echo "no folder opened after the lock drop"; fail=1; }
+for i in "${!names[@]}"; do
+  out="$TAVREL_DESKTOP_DIR/tavr/${bases[$i]}.tavrel"
+  "$lock" "$work/pristine/${names[$i]}" "$work/expected.tavrel"
+  if ! cmp -s "$out" "$work/expected.tavrel"; then echo "locked ${names[$i]}: wrong or missing"; fail=1; fi
+done
+[ "$(find "$TAVREL_DESKTOP_DIR/tavr" -type f | wc -l)" -eq "${#names[@]}" ] || { echo "extra files in tavr"; fail=1; }
+first=$(sed -n 1p "$opened")
+[ "$(folded "$first")" = "$TAVREL_DESKTOP_DIR/tavr" ] || { echo "opened '$first' after locking"; fail=1; }
+import -window root "$build/e2e-batch-after-lock.png" || true
+
+# ---- Switch the mode with the button and unlock ------------------------------
+xdotool mousemove --window "$window" 584 52 click 1
+sleep 0.5
+day_before=$(date +%-d)
+locked=()
+for i in "${!names[@]}"; do locked+=("$TAVREL_DESKTOP_DIR/tavr/${bases[$i]}.tavrel"); done
+"$drop" "$window" "${locked[@]}" || { echo "the unlock drop was not finished"; fail=1; }
+wait_lines "$opened" 2 || { echo "no folder opened after the unlock drop"; fail=1; }
+day_after=$(date +%-d)
+for i in "${!names[@]}"; do
+  out="$TAVREL_DESKTOP_DIR/$day_before/${bases[$i]}.png"
+  [ -f "$out" ] || out="$TAVREL_DESKTOP_DIR/$day_after/${bases[$i]}.png"
+  if ! cmp -s "$out" "$work/pristine/${names[$i]}"; then echo "unlocked ${names[$i]}: wrong or missing"; fail=1; fi
+done
+second=$(sed -n 2p "$opened")
+case "$(folded "$second")" in
+  "$TAVREL_DESKTOP_DIR/$day_before" | "$TAVREL_DESKTOP_DIR/$day_after") ;;
+  *) echo "opened '$second' after unlocking"; fail=1 ;;
+esac
+[ "$(wc -l <"$opened")" -eq 2 ] || { echo "folders opened: $(cat "$opened")"; fail=1; }
+import -window root "$build/e2e-batch-after-unlock.png" || true
+
+# The dropped files themselves are untouched, and nothing else was written.
+for n in "${names[@]}"; do cmp -s "$work/in/$n" "$work/pristine/$n" || { echo "input $n changed"; fail=1; }; done
+[ "$(find "$TAVREL_DESKTOP_DIR" -type f | wc -l)" -eq $((2 * ${#names[@]})) ] || { echo "unexpected outputs"; find "$TAVREL_DESKTOP_DIR"; fail=1; }
+
+# ---- Close ---------------------------------------------------------------------
+python3 "$here/close_window.py" "$window"
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+code=0
+if kill -0 "$pid" 2>/dev/null; then echo "the program did not end"; fail=1; kill "$pid"; fi
+wait "$pid" || code=$?
+pid=""
+[ "$code" -eq 0 ] || { echo "exit code $code"; fail=1; }
+[ "$fail" -eq 0 ] || cat "$work/tavrel.log"
+exit "$fail"
