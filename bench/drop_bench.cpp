@@ -25,6 +25,7 @@
 #include "batch/file_names.h"
 #include "batch/process_dropped_file.h"
 #include "lockfile/pass_phrase.h"
+#include "platform/memory/allocator_tuning.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/forms.h"
 #include "platform/shell/shell.h"
@@ -90,6 +91,7 @@ void LoadBatchWindow() {
     static bool loaded = false;
     if (loaded) return;
     loaded = true;
+    TuneAllocatorForWholeFiles();  // as the program's start does
     if (PassPhrase().empty()) {
         std::fprintf(stderr, "drop_bench: no pass phrase; set TAVREL_SETTINGS\n");
         std::exit(1);

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/release}"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF -DTAVREL_BENCH=ON >/dev/null
 cmake --build "$build" --target drop_bench >/dev/null
 
 csv=$(TAVREL_SETTINGS="$PWD/resources/tavrel.settings" "$build/bench/drop_bench" --benchmark_format=csv 2>/dev/null)

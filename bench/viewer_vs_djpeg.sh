@@ -14,7 +14,7 @@ root=$PWD
 build="${1:-build/release}"
 picture="${2:-}"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF -DTAVREL_BENCH=ON >/dev/null
 cmake --build "$build" --target viewer_bench >/dev/null
 bench="$build/bench/viewer_bench"
 

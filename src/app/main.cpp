@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "platform/runtime/leak_suppressions.h"
 #include "platform/runtime/program.h"
 
 int main(int argc, char** argv) {

@@ -115,8 +115,11 @@ bool RtWriteFile(const Text& path, const ByteBuffer& bytes) {
     std::string temporary = ((folder.empty() ? std::filesystem::path(".") : folder) / hiddenName).string();
     FileDescriptor fd(::mkstemp(temporary.data()));
     if (fd.get() < 0) return false;
+    // Replacing a file must not lose the old contents to a crash, so the new ones are
+    // on disk before the rename. A new file replaces nothing; it skips the wait.
+    const bool replaces = ::access(target.c_str(), F_OK) == 0;
     bool written = ::fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && WriteAll(fd.get(), bytes.data(), bytes.size()) &&
-                   ::fsync(fd.get()) == 0;
+                   (!replaces || ::fdatasync(fd.get()) == 0);
     written = (::close(fd.release()) == 0) && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());

@@ -8,6 +8,7 @@
 #include "platform/com/initialization.h"
 #include "platform/display/driver.h"
 #include "platform/files/files.h"
+#include "platform/memory/allocator_tuning.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/exit.h"
 #include "platform/runtime/forms.h"
@@ -34,6 +35,7 @@ int RtRunProgram(int argc, char** argv, int (*programMain)()) {
 }
 
 void RtProgramInit() {
+    TuneAllocatorForWholeFiles();
     // Registered first, so that shutdown undoes it last.
     OleInitialize(nullptr);
     RegisterLibraryShutdown([] { OleUninitialize(); });
