@@ -4,6 +4,7 @@
 
 #include "platform/kit/kit.h"
 #include "platform/kit/skin.h"
+#include "platform/kit/text_component.h"
 #include "platform/text/codepage.h"
 #include "platform/win/window.h"
 
@@ -13,30 +14,9 @@ namespace {
 constexpr char kClass[] = "TavrelButtonEx";
 constexpr int kCornerRadius = 4;
 
-class ButtonEx final : public Component {
+class ButtonEx final : public TextComponent {
 public:
-    bool Create(const ComponentContext& context) {
-        caption_ = context.section.TextValue("caption");
-        HWND handle = CreateWindowExA(0, kClass, {}, WS_CHILD | (context.visible ? WS_VISIBLE : 0), context.rect.x,
-                                      context.rect.y, context.rect.width, context.rect.height, context.parent);
-        if (handle == nullptr) return false;
-        Attach(handle, context.ref);
-        return true;
-    }
-
-    PropertyValue ReadProperty(int number) override {
-        if (number == 8) return caption_;
-        return {};
-    }
-
-    bool WriteProperty(int number, const PropertyValue& value) override {
-        if (number != 8) return false;
-        caption_ = value.AsText();
-        InvalidateWindow(Handle());
-        return true;
-    }
-
-    ~ButtonEx() override { ForgetHot(Handle()); }
+    bool Create(const ComponentContext& context) { return TextComponent::Create(context, kClass, "caption"); }
 
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
@@ -103,11 +83,10 @@ private:
         FillRounded(surface, {1, 1, all.width - 2, all.height - 2}, kCornerRadius - 1, face);
         gfx::Rect textBox = all;
         if (pressed) textBox.y += 1;  // the caption sinks a little under the finger
-        KitFont().DrawLine(surface, Utf8FromAnsi(caption_), textBox, palette::kWhite, gfx::HorizontalAlign::Center);
+        KitFont().DrawLine(surface, Utf8FromAnsi(CurrentText()), textBox, palette::kWhite, gfx::HorizontalAlign::Center);
         EndPaint(Handle(), paint);
     }
 
-    Text caption_;
     bool hot_ = false;   // the pointer is over the button
     bool held_ = false;  // a press began on the button and the left button is still down
 };

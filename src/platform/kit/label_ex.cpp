@@ -4,6 +4,7 @@
 
 #include "platform/kit/kit.h"
 #include "platform/kit/skin.h"
+#include "platform/kit/text_component.h"
 #include "platform/text/codepage.h"
 #include "platform/win/window.h"
 
@@ -12,30 +13,9 @@ namespace {
 
 constexpr char kClass[] = "TavrelLabelEx";
 
-class LabelEx final : public Component {
+class LabelEx final : public TextComponent {
 public:
-    ~LabelEx() override { ForgetHot(Handle()); }
-
-    bool Create(const ComponentContext& context) {
-        text_ = context.section.TextValue("text");
-        HWND handle = CreateWindowExA(0, kClass, {}, WS_CHILD | (context.visible ? WS_VISIBLE : 0), context.rect.x,
-                                      context.rect.y, context.rect.width, context.rect.height, context.parent);
-        if (handle == nullptr) return false;
-        Attach(handle, context.ref);
-        return true;
-    }
-
-    PropertyValue ReadProperty(int number) override {
-        if (number == 8) return text_;
-        return {};
-    }
-
-    bool WriteProperty(int number, const PropertyValue& value) override {
-        if (number != 8) return false;
-        text_ = value.AsText();
-        InvalidateWindow(Handle());
-        return true;
-    }
+    bool Create(const ComponentContext& context) { return TextComponent::Create(context, kClass, "text"); }
 
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
@@ -53,14 +33,13 @@ private:
         PAINTSTRUCT paint;
         BeginPaint(Handle(), paint);
         // One line: a line break shows as the end of what is drawn.
-        std::string line = Utf8FromAnsi(text_);
+        std::string line = Utf8FromAnsi(CurrentText());
         if (auto end = line.find_first_of("\r\n"); end != std::string::npos) line.resize(end);
         KitFont().DrawLine(paint.surface, line, {0, 0, paint.surface.width, paint.surface.height}, palette::kText,
                            gfx::HorizontalAlign::Left);
         EndPaint(Handle(), paint);
     }
 
-    Text text_;
 };
 
 LRESULT LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
