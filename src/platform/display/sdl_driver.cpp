@@ -200,6 +200,7 @@ public:
         message.xclient.data.l[3] = Button1;
         message.xclient.data.l[4] = 1;  // a normal application
         XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+        ForgetHeldLeftButton(display, root, info.info.x11.window, *native, pointer);
         XFlush(display);
         return true;
     }
@@ -207,6 +208,34 @@ public:
     void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
 private:
+    // The window manager keeps the release that ends its move to itself, so SDL
+    // would go on believing the left button held and drop the next press as a
+    // repeat: the first click after a move would be lost. A release sent to our
+    // own window makes SDL's X11 code clear its button state (and its automatic
+    // pointer capture) as a real one would; nothing else in SDL's public API
+    // does. The window manager already counts the button as up, so that release
+    // is not reported.
+    void ForgetHeldLeftButton(::Display* display, ::Window root, ::Window window, const NativeWindow& native,
+                              gfx::Point pointer) {
+        if ((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) == 0) return;
+        XEvent release{};
+        release.xbutton.type = ButtonRelease;
+        release.xbutton.display = display;
+        release.xbutton.window = window;
+        release.xbutton.root = root;
+        release.xbutton.subwindow = None;
+        release.xbutton.time = CurrentTime;
+        release.xbutton.x = pointer.x - native.client.x;
+        release.xbutton.y = pointer.y - native.client.y;
+        release.xbutton.x_root = pointer.x;
+        release.xbutton.y_root = pointer.y;
+        release.xbutton.state = Button1Mask;
+        release.xbutton.button = Button1;
+        release.xbutton.same_screen = True;
+        // No event mask: the event goes to the window's creator, SDL, alone.
+        if (XSendEvent(display, window, False, 0, &release) != 0) ignoreNextLeftRelease_ = true;
+    }
+
     // The X11 connection SDL uses, or nullptr on other video drivers.
     ::Display* AnyX11Display() {
         for (auto& [handle, native] : windows_) {
@@ -262,6 +291,11 @@ private:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button != SDL_BUTTON_LEFT) break;
+                if (event.type == SDL_MOUSEBUTTONUP && ignoreNextLeftRelease_) {
+                    ignoreNextLeftRelease_ = false;
+                    break;
+                }
+                ignoreNextLeftRelease_ = false;
                 if (HWND hwnd = FromId(event.button.windowID)) {
                     ReportLeftButton(hwnd, event.button.x, event.button.y, event.type == SDL_MOUSEBUTTONDOWN);
                 }
@@ -341,6 +375,7 @@ private:
     Uint32 wakeEvent_;
     std::map<HWND, NativeWindow> windows_;
     std::map<HWND, std::vector<std::string>> drops_;
+    bool ignoreNextLeftRelease_ = false;  // the release that clears SDL's button after a desktop move
 };
 
 }  // namespace

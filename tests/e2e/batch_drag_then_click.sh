@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The real program under Xvfb with openbox and the SDL2 display: the batch window
+# is dragged by its status label, then one click on the mode button switches the
+# mode; dragged by its caption strip, one click switches it back. The window
+# manager keeps the release that ends its move to itself; the first click after
+# the move must count all the same. Skipped when openbox is not installed.
+# Usage: batch_drag_then_click.sh <path-to-tavrel> <build-dir>
+set -euo pipefail
+tavrel=$(realpath "$1")
+build=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/xvfb.sh"
+
+if ! command -v openbox >/dev/null; then
+  echo "SKIPPED: openbox is not installed (scripts/bootstrap installs it); this test needs a window manager"
+  exit 77
+fi
+e2e_start_xvfb
+e2e_start_openbox
+
+export TAVREL_DISPLAY_DRIVER=sdl
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION TAVREL_REGISTRY_FILE TAVREL_SETTINGS
+work=$(mktemp -d)
+e2e_on_exit "rm -rf '$work'"
+export HOME="$work/home" TAVREL_DESKTOP_DIR="$work/desktop"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
+mkdir -p "$HOME" "$TAVREL_DESKTOP_DIR" "$work/app/Tavrel"
+# A copy that has registered already: no first-start message box.
+cp "$tavrel" "$work/app/tavrel"
+cp "$build/tavrel.settings" "$work/app/"
+: >"$work/app/Tavrel/losk.gb"
+
+"$work/app/tavrel" >"$work/tavrel.log" 2>&1 &
+pid=$!
+e2e_on_exit "kill $pid 2>/dev/null"
+
+window=""
+find_window() {
+  window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ]
+}
+if ! e2e_wait 20 find_window; then
+  echo "no batch window appeared"; cat "$work/tavrel.log"; exit 1
+fi
+
+# The mode button's caption as a mask of its white text pixels: the same whatever
+# the button's face looks like (hovered or not).
+caption() {
+  import -window "$window" "$work/shot.png"
+  convert "$work/shot.png" -crop 64x24+552+40 +repage -colorspace gray -threshold 85% "$1"
+}
+has_text() { caption "$work/start.png" && [ "$(convert "$work/start.png" -format '%[fx:mean>0]' info:)" = 1 ]; }
+same_as() { [ "$(compare -metric AE "$work/now.png" "$1" null: 2>&1 || true)" = 0 ]; }
+caption_is() { caption "$work/now.png" && same_as "$1"; }
+# Different twice in a row: not a passing frame.
+caption_is_not() { caption "$work/now.png" && ! same_as "$1" && sleep 0.2 && caption "$work/now.png" && ! same_as "$1"; }
+position() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  echo "$X $Y"
+}
+moved_from() { [ "$(position)" != "$1" ]; }
+
+# Presses at a point of the window, moves the pointer, releases; the window must follow.
+drag() {
+  local x=$1 y=$2 start
+  start=$(position)
+  xdotool mousemove --window "$window" "$x" "$y"
+  xdotool mousedown 1
+  for _ in 1 2 3; do xdotool mousemove_relative -- 10 5; sleep 0.05; done
+  # The window moving shows the window manager has the drag before the release.
+  if ! e2e_wait 10 moved_from "$start"; then
+    xdotool mouseup 1
+    echo "the window did not follow a drag at $x,$y"; return 1
+  fi
+  for _ in 1 2 3; do xdotool mousemove_relative -- 10 5; sleep 0.05; done
+  xdotool mouseup 1
+  echo "dragged at $x,$y: from $start to $(position)"
+}
+click_mode_button() {
+  xdotool mousemove --window "$window" 584 52 click 1
+  xdotool mousemove --window "$window" 300 300  # away, so that no hover look stays
+}
+
+if ! e2e_wait 20 has_text; then
+  echo "the mode button shows no caption"; exit 1
+fi
+cp "$work/start.png" "$work/lock-mode.png"
+
+fail=0
+drag 100 16  # the status label
+click_mode_button
+if ! e2e_wait 10 caption_is_not "$work/lock-mode.png"; then
+  echo "the first click after a drag by the label did not switch the mode"; fail=1
+fi
+import -window root "$build/e2e-batch-drag-then-click.png" || true
+
+drag 503 15  # the caption strip, between the label and the caption buttons
+click_mode_button
+if ! e2e_wait 10 caption_is "$work/lock-mode.png"; then
+  echo "the first click after a drag by the caption strip did not switch the mode back"; fail=1
+fi
+
+python3 "$here/close_window.py" "$window"
+if ! e2e_stop_process "$pid" 10; then
+  echo "the program did not end when its window was closed"; fail=1
+fi
+code=0
+wait "$pid" || code=$?
+[ "$code" -eq 0 ] || { echo "exit code $code"; fail=1; }
+[ "$fail" -eq 0 ] || cat "$work/tavrel.log"
+exit "$fail"
