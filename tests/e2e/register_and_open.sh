@@ -9,23 +9,16 @@ tavrel=$(realpath "$1")
 build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${TAVREL_E2E_INSIDE_X:-}" ]; then
-  export TAVREL_E2E_INSIDE_X=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$here/lib/xvfb.sh"
+e2e_start_xvfb
 
 export TAVREL_DISPLAY_DRIVER=sdl
-unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION TAVREL_REGISTRY_FILE BROWSER
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION TAVREL_REGISTRY_FILE BROWSER
 work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME="$work/home"
+e2e_on_exit "rm -rf '$work'"
+export HOME="$work/home" TAVREL_DESKTOP_DIR="$work/desktop"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
-mkdir -p "$HOME" "$work/apps" "$work/some pics"
+mkdir -p "$HOME" "$TAVREL_DESKTOP_DIR" "$work/apps" "$work/some pics"
 app="$work/apps/tavrel"
 cp "$tavrel" "$app"
 cp "$build/tavrel.settings" "$work/apps/"
@@ -39,15 +32,15 @@ windows_named() {
     case "$(xdotool getwindowname "$w" 2>/dev/null)" in *"$name"*) echo "$w" ;; esac
   done
 }
-# Waits for such a window; prints its id.
+# Waits for such a window while the process runs; prints its id.
+found=""
+window_found() {
+  found=$(windows_named "$1" "$2" | sed -n 1p)
+  [ -n "$found" ] || ! kill -0 "$1" 2>/dev/null
+}
 wait_window() {
-  local pid=$1 name=$2 found=""
-  for _ in $(seq 1 150); do
-    found=$(windows_named "$pid" "$name" | head -n 1)
-    [ -n "$found" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  found=""
+  e2e_wait 15 window_found "$1" "$2" || true
   echo "$found"
 }
 # Closes every window of the process and waits for it to end.
@@ -66,7 +59,7 @@ close_all() {
 # First start: the message box, the marker already written while it shows.
 "$app" >"$work/first.log" 2>&1 &
 first=$!
-pids+=("$first")
+e2e_on_exit "kill $first 2>/dev/null"
 box=$(wait_window "$first" "信息")
 if [ -z "$box" ]; then
   echo "no message box on the first start"; cat "$work/first.log"; exit 1
@@ -82,12 +75,15 @@ type=$(xdg-mime query filetype "$work/some pics/x.tavrel" 2>/dev/null || true)
 default=$(xdg-mime query default application/x-tavrel || true)
 [ "$default" = "tavrel-tavrel.desktop" ] || { echo "default: '$default'"; fail=1; }
 
-# Second start: no message box before the program goes on.
+# Second start: no message box before the program goes on. The box would hold the
+# start, so the first window that shows is the one to look at.
 "$app" >"$work/second.log" 2>&1 &
 second=$!
-pids+=("$second")
-sleep 2
-if [ -n "$(windows_named "$second" "信息")" ]; then
+e2e_on_exit "kill $second 2>/dev/null"
+any_window() { [ -n "$(xdotool search --onlyvisible --pid "$second" 2>/dev/null || true)" ]; }
+if ! e2e_wait 15 any_window; then
+  echo "no window on the second start"; cat "$work/second.log"; fail=1
+elif [ -n "$(windows_named "$second" "信息")" ]; then
   echo "a message box on the second start"; fail=1
 fi
 close_all "$second"
@@ -97,16 +93,15 @@ file="$work/some pics/a b.tavrel"
 printf 'not really locked' >"$file"
 xdg-open "$file" >"$work/open.log" 2>&1 &
 opener=$!
-pids+=("$opener")
+e2e_on_exit "kill $opener 2>/dev/null"
 viewer=""
-for _ in $(seq 1 150); do
+viewer_found() {
   for w in $(xdotool search --onlyvisible --name 'a b' 2>/dev/null || true); do
     case "$(xdotool getwindowname "$w" 2>/dev/null)" in "$file"*) viewer=$w ;; esac
   done
-  [ -n "$viewer" ] && break
-  sleep 0.1
-done
-if [ -z "$viewer" ]; then
+  [ -n "$viewer" ]
+}
+if ! e2e_wait 15 viewer_found; then
   echo "xdg-open started no viewer"; cat "$work/open.log"; fail=1
 else
   title=$(xdotool getwindowname "$viewer")
@@ -119,5 +114,5 @@ else
   [ "$(readlink -f "/proc/$viewer_pid/exe" 2>/dev/null)" = "$app" ] || { echo "not our executable"; fail=1; }
   python3 "$here/close_window.py" "$viewer"
 fi
-for _ in $(seq 1 50); do kill -0 "$opener" 2>/dev/null || break; sleep 0.1; done
+e2e_stop_process "$opener" 5 || true
 exit "$fail"

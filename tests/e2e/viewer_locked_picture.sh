@@ -9,15 +9,12 @@ tavrel=$(realpath "$1")
 build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${TAVREL_E2E_INSIDE_X:-}" ]; then
-  export TAVREL_E2E_INSIDE_X=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$here/lib/xvfb.sh"
+e2e_start_xvfb
 
 export TAVREL_DISPLAY_DRIVER=sdl LC_ALL=C.UTF-8
-unset WAYLAND_DISPLAY
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+e2e_on_exit "rm -rf '$work'"
 log="$work/tavrel.log"
 
 # A red picture 200 wide and 100 high on a blue stripe, locked by the program's own routine.
@@ -27,21 +24,22 @@ locked="$work/图片 1.tavrel"
 
 "$tavrel" "$locked" >"$log" 2>&1 &
 pid=$!
+e2e_on_exit "kill $pid 2>/dev/null"
 
 window=""
-for _ in $(seq 1 100); do
+find_window() {
   window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-if [ -z "$window" ]; then
-  echo "no window appeared"; cat "$log"; kill "$pid" 2>/dev/null || true; exit 1
+  [ -n "$window" ]
+}
+if ! e2e_wait 10 find_window; then
+  echo "no window appeared"; cat "$log"; exit 1
 fi
-sleep 0.5
 
 fail=0
-title=$(xdotool getwindowname "$window")
 expected="$locked （100×200像素，0 MB）"
+titled() { [ "$(xdotool getwindowname "$window")" = "$expected" ]; }
+e2e_wait 5 titled || true
+title=$(xdotool getwindowname "$window")
 echo "title: $title"
 [ "$title" = "$expected" ] || { echo "expected title: $expected"; fail=1; }
 
@@ -50,11 +48,11 @@ pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
 # The box's area is the client area less its one-pixel border; the picture is centred in it.
 left=$((1 + (WIDTH - 2 - 200) / 2)); top=$((1 + (HEIGHT - 2 - 100) / 2))
 # A slow (sanitised, loaded) machine may present the first frame a little later.
-for _ in $(seq 1 50); do
+drawn() {
   import -window "$window" "$work/shot.png"
-  [ "$(pixel $((left + 100)) $((top + 50)))" = "srgb(255,0,0)" ] && break
-  sleep 0.1
-done
+  [ "$(pixel $((left + 100)) $((top + 50)))" = "srgb(255,0,0)" ]
+}
+e2e_wait 10 drawn || true
 checks=("$((left + 100)) $((top + 50)) srgb(255,0,0)"
         "$((left + 100)) $((top + 5)) srgb(0,0,255)"
         "$((left - 1)) $((top + 50)) srgb(240,240,240)"
@@ -67,12 +65,8 @@ done
 cp "$work/shot.png" "$build/e2e-viewer-locked-picture.png" || true
 
 python3 "$here/close_window.py" "$window"
-for _ in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "the program did not end when its window was closed"; kill "$pid"; fail=1
+if ! e2e_stop_process "$pid" 5; then
+  echo "the program did not end when its window was closed"; fail=1
 fi
 code=0
 wait "$pid" || code=$?

@@ -8,42 +8,48 @@ tavrel=$(realpath "$1")
 build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${TAVREL_E2E_INSIDE_X:-}" ]; then
-  export TAVREL_E2E_INSIDE_X=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$here/lib/xvfb.sh"
+e2e_start_xvfb
 
 export TAVREL_DISPLAY_DRIVER=sdl
-unset WAYLAND_DISPLAY
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+e2e_on_exit "rm -rf '$work'"
 log="$work/tavrel.log"
 
 "$tavrel" "$work/picture.tavrel" >"$log" 2>&1 &
 pid=$!
+e2e_on_exit "kill $pid 2>/dev/null"
 
 window=""
-for _ in $(seq 1 100); do
+find_window() {
   window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-if [ -z "$window" ]; then
-  echo "no window appeared"; cat "$log"; kill "$pid" 2>/dev/null || true; exit 1
+  [ -n "$window" ]
+}
+if ! e2e_wait 10 find_window; then
+  echo "no window appeared"; cat "$log"; exit 1
 fi
-sleep 0.5
 
-fail=0
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT of the client area
 # The layout's outer size is 857 x 558, centred on 1280 x 1024; the sizable frame
 # puts the client area 8 pixels in at the sides and bottom and 31 at the top.
-outer_left=$((X - 8)); outer_top=$((Y - 31))
-outer_width=$((WIDTH + 16)); outer_height=$((HEIGHT + 39))
+outer() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT of the client area
+  outer_left=$((X - 8)); outer_top=$((Y - 31))
+  outer_width=$((WIDTH + 16)); outer_height=$((HEIGHT + 39))
+}
+in_place() {
+  outer
+  [ "$outer_width" -eq 857 ] && [ "$outer_height" -eq 558 ] &&
+    [ "$outer_left" -eq $(((1280 - 857) / 2)) ] && [ "$outer_top" -eq $(((1024 - 558) / 2)) ]
+}
+fail=0
+e2e_wait 5 in_place || true
+outer
 echo "client ${WIDTH}x${HEIGHT} at ${X},${Y}; outer ${outer_width}x${outer_height} at ${outer_left},${outer_top}"
 [ "$outer_width" -eq 857 ] && [ "$outer_height" -eq 558 ] || { echo "wrong size"; fail=1; }
 [ "$outer_left" -eq $(((1280 - 857) / 2)) ] && [ "$outer_top" -eq $(((1024 - 558) / 2)) ] || { echo "not centred"; fail=1; }
 
-icon=$(xprop -id "$window" _NET_WM_ICON | head -n 1)
+# Read to the end: a reader that stops early would break xprop's pipe.
+icon=$(xprop -id "$window" _NET_WM_ICON | sed -n 1p)
 echo "$icon"
 case "$icon" in
   *"Icon (48 x 48)"*) ;;
@@ -53,14 +59,10 @@ esac
 import -window root "$build/e2e-viewer-window.png" || true
 
 python3 "$here/close_window.py" "$window"
-code=0
-for _ in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "the program did not end when its window was closed"; kill "$pid"; fail=1
+if ! e2e_stop_process "$pid" 5; then
+  echo "the program did not end when its window was closed"; fail=1
 fi
+code=0
 wait "$pid" || code=$?
 echo "exit code $code"
 [ "$code" -eq 0 ] || { fail=1; cat "$log"; }

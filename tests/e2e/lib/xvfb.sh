@@ -39,15 +39,23 @@ e2e_stop_process() {
   return 1
 }
 
+# read fails on a line without its newline yet.
+e2e_display_written() {
+  local number
+  read -r number <"$1" && [[ "$number" =~ ^[0-9]+$ ]]
+}
+
 e2e_start_xvfb() {
   local state
   state=$(mktemp -d)
   e2e_on_exit "rm -rf '$state'"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$state/display" 2>"$state/xvfb.log" &
+  # -noreset: the server would otherwise reset whenever its last client leaves (a
+  # short xdotool call), and refuse a program that connects meanwhile.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$state/display" 2>"$state/xvfb.log" &
   local pid=$!
   e2e_on_exit "kill $pid 2>/dev/null; wait $pid 2>/dev/null"
-  # The server writes its display number and a newline once it accepts clients.
-  if ! e2e_wait 30 grep -q '^[0-9][0-9]*$' "$state/display"; then
+  # The server writes its display number, then a newline, once it accepts clients.
+  if ! e2e_wait 30 e2e_display_written "$state/display"; then
     echo "Xvfb did not start:" >&2
     cat "$state/xvfb.log" >&2
     return 1
