@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
+#include "app/window_refs.h"
 #include "platform/display/headless.h"
 #include "platform/files/files.h"
 #include "platform/runtime/exit.h"
@@ -36,8 +38,9 @@ void FirstExitRoutine() {
 void SecondExitRoutine() { std::fputs("<second>", stderr); }
 
 // Runs the whole program as main does, the user closing every window it shows.
-// A start without arguments registers the file type, so the program stands in a
-// folder of its own that also serves as its home.
+// Before closing, it writes which of the program's main windows it found shown
+// ("<viewer>", "<batch>"), once each. A start without arguments registers the file
+// type, so the program stands in a folder of its own that also serves as its home.
 [[noreturn]] void RunProgramClosingWindows(std::vector<std::string> arguments) {
     ::setenv("TAVREL_SETTINGS", kSettings.c_str(), 1);
     std::string place = (std::filesystem::temp_directory_path() / "tavrel-program-XXXXXX").string();
@@ -48,7 +51,17 @@ void SecondExitRoutine() { std::fputs("<second>", stderr); }
     auto display = std::make_unique<HeadlessDisplay>();
     HeadlessDisplay* headless = display.get();
     headless->SetIdleHandler([headless] {
-        for (HWND window : GetTopLevelWindows()) headless->RequestClose(window);
+        static bool viewerSeen = false, batchSeen = false;
+        for (HWND window : GetTopLevelWindows()) {
+            if (!IsWindowVisible(window)) continue;
+            if (window == RtGetWindowHandle(ViewerWindow) && !std::exchange(viewerSeen, true)) {
+                std::fputs("<viewer>", stderr);
+            }
+            if (window == RtGetWindowHandle(BatchWindow) && !std::exchange(batchSeen, true)) {
+                std::fputs("<batch>", stderr);
+            }
+            headless->RequestClose(window);
+        }
     });
     InstallDisplayDriver(std::move(display));
     RtRegisterExitRoutine(FirstExitRoutine);
@@ -73,11 +86,12 @@ protected:
 
 TEST_F(ProgramTest, ClosingTheLastWindowEndsWithZeroAfterTheExitRoutinesInOrder) {
     EXPECT_EXIT(RunProgramClosingWindows({"/opt/tavrel/tavrel", "picture.tavrel"}), ::testing::ExitedWithCode(0),
-                "^<first><second>$");
+                "^<viewer><first><second>$");
 }
 
-TEST_F(ProgramTest, WithoutArgumentsTheViewerGoesAndWithoutABatchWindowTheProgramEnds) {
-    EXPECT_EXIT(RunProgramClosingWindows({"/opt/tavrel/tavrel"}), ::testing::ExitedWithCode(0), "^<first><second>$");
+TEST_F(ProgramTest, WithoutArgumentsTheBatchWindowOpensInPlaceOfTheViewerAndClosingItEndsWithZero) {
+    EXPECT_EXIT(RunProgramClosingWindows({"/opt/tavrel/tavrel"}), ::testing::ExitedWithCode(0),
+                "^<batch><first><second>$");
 }
 
 TEST_F(ProgramTest, NoDisplayIsAFaultWithMinusOneAndNoExitRoutines) {

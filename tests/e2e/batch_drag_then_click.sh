@@ -10,6 +10,7 @@ tavrel=$(realpath "$1")
 build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/xvfb.sh"
+source "$here/lib/batch_window.sh"
 
 if ! command -v openbox >/dev/null; then
   echo "SKIPPED: openbox is not installed (scripts/bootstrap installs it); this test needs a window manager"
@@ -43,17 +44,14 @@ if ! e2e_wait 20 find_window; then
   echo "no batch window appeared"; cat "$work/tavrel.log"; exit 1
 fi
 
-# The mode button's caption as a mask of its white text pixels: the same whatever
-# the button's face looks like (hovered or not).
-caption() {
-  import -window "$window" "$work/shot.png"
-  convert "$work/shot.png" -crop 64x24+552+40 +repage -colorspace gray -threshold 85% "$1"
-}
-has_text() { caption "$work/start.png" && [ "$(convert "$work/start.png" -format '%[fx:mean>0]' info:)" = 1 ]; }
-same_as() { [ "$(compare -metric AE "$work/now.png" "$1" null: 2>&1 || true)" = 0 ]; }
-caption_is() { caption "$work/now.png" && same_as "$1"; }
+caption() { batch_mode_caption "$window" "$1"; }
+has_text() { caption "$work/start.png" && batch_caption_drawn "$work/start.png"; }
+caption_is() { caption "$work/now.png" && batch_same_mask "$work/now.png" "$1"; }
 # Different twice in a row: not a passing frame.
-caption_is_not() { caption "$work/now.png" && ! same_as "$1" && sleep 0.2 && caption "$work/now.png" && ! same_as "$1"; }
+caption_is_not() {
+  caption "$work/now.png" && ! batch_same_mask "$work/now.png" "$1" && sleep 0.2 &&
+    caption "$work/now.png" && ! batch_same_mask "$work/now.png" "$1"
+}
 position() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   echo "$X $Y"
@@ -76,10 +74,6 @@ drag() {
   xdotool mouseup 1
   echo "dragged at $x,$y: from $start to $(position)"
 }
-click_mode_button() {
-  xdotool mousemove --window "$window" 584 52 click 1
-  xdotool mousemove --window "$window" 300 300  # away, so that no hover look stays
-}
 
 if ! e2e_wait 20 has_text; then
   echo "the mode button shows no caption"; exit 1
@@ -88,14 +82,14 @@ cp "$work/start.png" "$work/lock-mode.png"
 
 fail=0
 drag 100 16  # the status label
-click_mode_button
+batch_click_mode_button "$window"
 if ! e2e_wait 10 caption_is_not "$work/lock-mode.png"; then
   echo "the first click after a drag by the label did not switch the mode"; fail=1
 fi
 import -window root "$build/e2e-batch-drag-then-click.png" || true
 
 drag 503 15  # the caption strip, between the label and the caption buttons
-click_mode_button
+batch_click_mode_button "$window"
 if ! e2e_wait 10 caption_is "$work/lock-mode.png"; then
   echo "the first click after a drag by the caption strip did not switch the mode back"; fail=1
 fi

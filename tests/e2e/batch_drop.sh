@@ -12,24 +12,18 @@ tavrel=$(realpath "$1")
 build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${TAVREL_E2E_INSIDE_X:-}" ]; then
-  export TAVREL_E2E_INSIDE_X=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$here/lib/xvfb.sh"
+source "$here/lib/batch_window.sh"
 
 drop="$build/tests/xdnd_drop"
 lock="$build/tests/tavrel_lock"
 [ -x "$drop" ] && [ -x "$lock" ] || { echo "missing $drop or $lock"; exit 1; }
 
+e2e_start_xvfb
 export TAVREL_DISPLAY_DRIVER=sdl
-unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION TAVREL_OPEN_COMMAND TAVREL_SETTINGS
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION TAVREL_OPEN_COMMAND TAVREL_SETTINGS
 work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_on_exit "rm -rf '$work'"
 export HOME="$work/home"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
 export TAVREL_DESKTOP_DIR="$work/desktop"
@@ -63,26 +57,23 @@ done
 fail=0
 "$app" >"$work/tavrel.log" 2>&1 &
 pid=$!
+e2e_on_exit "kill $pid 2>/dev/null"
 window=""
-for _ in $(seq 1 150); do
+find_window() {
   window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+  [ -n "$window" ] || ! kill -0 "$pid" 2>/dev/null
+}
+e2e_wait 15 find_window || true
 if [ -z "$window" ]; then
   echo "no batch window appeared"; cat "$work/tavrel.log"; exit 1
 fi
-sleep 0.5
+# Drawn means the program runs its event loop and answers drops.
+drawn() { batch_mode_caption "$window" "$work/lock-mode.png" && batch_caption_drawn "$work/lock-mode.png"; }
+e2e_wait 15 drawn || { echo "the batch window was not drawn"; cat "$work/tavrel.log"; exit 1; }
 
 # Waits until the file has the number of lines.
-wait_lines() {
-  for _ in $(seq 1 100); do
-    [ "$(wc -l <"$1")" -ge "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+has_lines() { [ "$(wc -l <"$1")" -ge "$2" ]; }
+wait_lines() { e2e_wait 10 has_lines "$@"; }
 # The path with doubled separators folded, as the file system reads it.
 folded() { realpath -m "$1"; }
 
@@ -100,8 +91,9 @@ first=$(sed -n 1p "$opened")
 import -window root "$build/e2e-batch-after-lock.png" || true
 
 # ---- Switch the mode with the button and unlock ------------------------------
-xdotool mousemove --window "$window" 584 52 click 1
-sleep 0.5
+batch_click_mode_button "$window"
+switched() { batch_mode_caption "$window" "$work/now.png" && ! batch_same_mask "$work/now.png" "$work/lock-mode.png"; }
+e2e_wait 10 switched || { echo "the mode button did not switch"; fail=1; }
 day_before=$(date +%-d)
 locked=()
 for i in "${!names[@]}"; do locked+=("$TAVREL_DESKTOP_DIR/tavr/${bases[$i]}.tavrel"); done
@@ -127,11 +119,9 @@ for n in "${names[@]}"; do cmp -s "$work/in/$n" "$work/pristine/$n" || { echo "i
 
 # ---- Close ---------------------------------------------------------------------
 python3 "$here/close_window.py" "$window"
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+e2e_stop_process "$pid" 5 || { echo "the program did not end"; fail=1; }
 code=0
-if kill -0 "$pid" 2>/dev/null; then echo "the program did not end"; fail=1; kill "$pid"; fi
 wait "$pid" || code=$?
-pid=""
 [ "$code" -eq 0 ] || { echo "exit code $code"; fail=1; }
 [ "$fail" -eq 0 ] || cat "$work/tavrel.log"
 exit "$fail"

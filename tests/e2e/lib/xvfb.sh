@@ -51,6 +51,7 @@ e2e_start_xvfb() {
   e2e_on_exit "rm -rf '$state'"
   # -noreset: the server would otherwise reset whenever its last client leaves (a
   # short xdotool call), and refuse a program that connects meanwhile.
+  : >"$state/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$state/display" 2>"$state/xvfb.log" &
   local pid=$!
   e2e_on_exit "kill $pid 2>/dev/null; wait $pid 2>/dev/null"
