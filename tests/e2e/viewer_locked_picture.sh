@@ -42,6 +42,9 @@ e2e_wait 5 titled || true
 title=$(xdotool getwindowname "$window")
 echo "title: $title"
 [ "$title" = "$expected" ] || { echo "expected title: $expected"; fail=1; }
+# The older WM_NAME, which xdotool passes over, must say the same once decoded by its type.
+legacy=$(xprop -id "$window" WM_NAME | sed -n 's/^WM_NAME([A-Z0-9_]*) = "\(.*\)"$/\1/p')
+[ "$legacy" = "$expected" ] || { echo "WM_NAME: $(xprop -id "$window" WM_NAME)"; fail=1; }
 
 eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT of the client area
 pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }

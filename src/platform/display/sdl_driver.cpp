@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +66,7 @@ public:
                                               std::max(1, spec.client.width), std::max(1, spec.client.height), flags);
         if (window == nullptr) return false;
         windows_[handle] = NativeWindow{window, spec.client, false};
+        FixLegacyTitle(window, spec.titleUtf8);
         return true;
     }
 
@@ -76,7 +79,10 @@ public:
     }
 
     void SetTitle(HWND handle, const std::string& utf8) override {
-        if (NativeWindow* native = Find(handle)) SDL_SetWindowTitle(native->window, utf8.c_str());
+        NativeWindow* native = Find(handle);
+        if (native == nullptr) return;
+        SDL_SetWindowTitle(native->window, utf8.c_str());
+        FixLegacyTitle(native->window, utf8);
     }
 
     void SetIcon(HWND handle, const std::vector<gfx::Image>& sizes) override {
@@ -208,6 +214,32 @@ public:
     void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
 private:
+    // SDL writes the X11 title twice: _NET_WM_NAME as UTF-8, rightly, and the older
+    // WM_NAME as STRING, which means Latin-1, yet holding the title's UTF-8 bytes:
+    // tools that read WM_NAME show Chinese titles garbled. Rewrite WM_NAME as the
+    // X text conventions want it (STRING when Latin-1 suffices, else COMPOUND_TEXT),
+    // or as UTF8_STRING where the C library's locale cannot convert it.
+    static void FixLegacyTitle(SDL_Window* window, const std::string& utf8) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        ::Display* display = info.info.x11.display;
+        ::Window xwindow = info.info.x11.window;
+        std::string title = utf8;
+        char* list[] = {title.data()};
+        XTextProperty property{};
+        if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) == Success) {
+            XSetWMName(display, xwindow, &property);
+            XFree(property.value);
+        } else {
+            if (property.value != nullptr) XFree(property.value);
+            Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
+            XChangeProperty(display, xwindow, XA_WM_NAME, utf8String, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+        }
+        XFlush(display);
+    }
+
     // The window manager keeps the release that ends its move to itself, so SDL
     // would go on believing the left button held and drop the next press as a
     // repeat: the first click after a move would be lost. A release sent to our
