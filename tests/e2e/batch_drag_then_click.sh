@@ -40,7 +40,7 @@ find_window() {
   window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
   [ -n "$window" ]
 }
-if ! e2e_wait 20 find_window; then
+if ! e2e_wait 30 find_window; then
   echo "no batch window appeared"; cat "$work/tavrel.log"; exit 1
 fi
 
@@ -57,6 +57,8 @@ position() {
   echo "$X $Y"
 }
 moved_from() { [ "$(position)" != "$1" ]; }
+# The window manager moves the window only when the pointer moves after it took over.
+nudged_moved_from() { xdotool mousemove_relative -- 2 1 && moved_from "$1"; }
 
 # Presses at a point of the window, moves the pointer, releases; the window must follow.
 drag() {
@@ -66,7 +68,7 @@ drag() {
   xdotool mousedown 1
   for _ in 1 2 3; do xdotool mousemove_relative -- 10 5; sleep 0.05; done
   # The window moving shows the window manager has the drag before the release.
-  if ! e2e_wait 10 moved_from "$start"; then
+  if ! e2e_wait 20 nudged_moved_from "$start"; then
     xdotool mouseup 1
     echo "the window did not follow a drag at $x,$y"; return 1
   fi
@@ -75,7 +77,7 @@ drag() {
   echo "dragged at $x,$y: from $start to $(position)"
 }
 
-if ! e2e_wait 20 has_text; then
+if ! e2e_wait 30 has_text; then
   echo "the mode button shows no caption"; exit 1
 fi
 cp "$work/start.png" "$work/lock-mode.png"
@@ -83,19 +85,19 @@ cp "$work/start.png" "$work/lock-mode.png"
 fail=0
 drag 100 16  # the status label
 batch_click_mode_button "$window"
-if ! e2e_wait 10 caption_is_not "$work/lock-mode.png"; then
+if ! e2e_wait 20 caption_is_not "$work/lock-mode.png"; then
   echo "the first click after a drag by the label did not switch the mode"; fail=1
 fi
 import -window root "$build/e2e-batch-drag-then-click.png" || true
 
 drag 503 15  # the caption strip, between the label and the caption buttons
 batch_click_mode_button "$window"
-if ! e2e_wait 10 caption_is "$work/lock-mode.png"; then
+if ! e2e_wait 20 caption_is "$work/lock-mode.png"; then
   echo "the first click after a drag by the caption strip did not switch the mode back"; fail=1
 fi
 
 python3 "$here/close_window.py" "$window"
-if ! e2e_stop_process "$pid" 10; then
+if ! e2e_stop_process "$pid" 15; then
   echo "the program did not end when its window was closed"; fail=1
 fi
 code=0

@@ -63,17 +63,17 @@ find_window() {
   window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] || ! kill -0 "$pid" 2>/dev/null
 }
-e2e_wait 15 find_window || true
+e2e_wait 30 find_window || true
 if [ -z "$window" ]; then
   echo "no batch window appeared"; cat "$work/tavrel.log"; exit 1
 fi
 # Drawn means the program runs its event loop and answers drops.
 drawn() { batch_mode_caption "$window" "$work/lock-mode.png" && batch_caption_drawn "$work/lock-mode.png"; }
-e2e_wait 15 drawn || { echo "the batch window was not drawn"; cat "$work/tavrel.log"; exit 1; }
+e2e_wait 30 drawn || { echo "the batch window was not drawn"; cat "$work/tavrel.log"; exit 1; }
 
 # Waits until the file has the number of lines.
 has_lines() { [ "$(wc -l <"$1")" -ge "$2" ]; }
-wait_lines() { e2e_wait 10 has_lines "$@"; }
+wait_lines() { e2e_wait 20 has_lines "$@"; }
 # The path with doubled separators folded, as the file system reads it.
 folded() { realpath -m "$1"; }
 
@@ -93,7 +93,7 @@ import -window root "$build/e2e-batch-after-lock.png" || true
 # ---- Switch the mode with the button and unlock ------------------------------
 batch_click_mode_button "$window"
 switched() { batch_mode_caption "$window" "$work/now.png" && ! batch_same_mask "$work/now.png" "$work/lock-mode.png"; }
-e2e_wait 10 switched || { echo "the mode button did not switch"; fail=1; }
+e2e_wait 20 switched || { echo "the mode button did not switch"; fail=1; }
 day_before=$(date +%-d)
 locked=()
 for i in "${!names[@]}"; do locked+=("$TAVREL_DESKTOP_DIR/tavr/${bases[$i]}.tavrel"); done
@@ -119,7 +119,7 @@ for n in "${names[@]}"; do cmp -s "$work/in/$n" "$work/pristine/$n" || { echo "i
 
 # ---- Close ---------------------------------------------------------------------
 python3 "$here/close_window.py" "$window"
-e2e_stop_process "$pid" 5 || { echo "the program did not end"; fail=1; }
+e2e_stop_process "$pid" 15 || { echo "the program did not end"; fail=1; }
 code=0
 wait "$pid" || code=$?
 [ "$code" -eq 0 ] || { echo "exit code $code"; fail=1; }

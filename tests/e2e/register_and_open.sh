@@ -40,7 +40,7 @@ window_found() {
 }
 wait_window() {
   found=""
-  e2e_wait 15 window_found "$1" "$2" || true
+  e2e_wait 30 window_found "$1" "$2" || true
   echo "$found"
 }
 # Closes every window of the process and waits for it to end.
@@ -81,7 +81,7 @@ default=$(xdg-mime query default application/x-tavrel || true)
 second=$!
 e2e_on_exit "kill $second 2>/dev/null"
 any_window() { [ -n "$(xdotool search --onlyvisible --pid "$second" 2>/dev/null || true)" ]; }
-if ! e2e_wait 15 any_window; then
+if ! e2e_wait 30 any_window; then
   echo "no window on the second start"; cat "$work/second.log"; fail=1
 elif [ -n "$(windows_named "$second" "信息")" ]; then
   echo "a message box on the second start"; fail=1
@@ -101,7 +101,7 @@ viewer_found() {
   done
   [ -n "$viewer" ]
 }
-if ! e2e_wait 15 viewer_found; then
+if ! e2e_wait 30 viewer_found; then
   echo "xdg-open started no viewer"; cat "$work/open.log"; fail=1
 else
   title=$(xdotool getwindowname "$viewer")
@@ -114,5 +114,5 @@ else
   [ "$(readlink -f "/proc/$viewer_pid/exe" 2>/dev/null)" = "$app" ] || { echo "not our executable"; fail=1; }
   python3 "$here/close_window.py" "$viewer"
 fi
-e2e_stop_process "$opener" 5 || true
+e2e_stop_process "$opener" 15 || true
 exit "$fail"

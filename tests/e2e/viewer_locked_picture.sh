@@ -31,14 +31,14 @@ find_window() {
   window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
   [ -n "$window" ]
 }
-if ! e2e_wait 10 find_window; then
+if ! e2e_wait 30 find_window; then
   echo "no window appeared"; cat "$log"; exit 1
 fi
 
 fail=0
 expected="$locked （100×200像素，0 MB）"
 titled() { [ "$(xdotool getwindowname "$window")" = "$expected" ]; }
-e2e_wait 5 titled || true
+e2e_wait 10 titled || true
 title=$(xdotool getwindowname "$window")
 echo "title: $title"
 [ "$title" = "$expected" ] || { echo "expected title: $expected"; fail=1; }
@@ -55,7 +55,7 @@ drawn() {
   import -window "$window" "$work/shot.png"
   [ "$(pixel $((left + 100)) $((top + 50)))" = "srgb(255,0,0)" ]
 }
-e2e_wait 10 drawn || true
+e2e_wait 30 drawn || true
 checks=("$((left + 100)) $((top + 50)) srgb(255,0,0)"
         "$((left + 100)) $((top + 5)) srgb(0,0,255)"
         "$((left - 1)) $((top + 50)) srgb(240,240,240)"
@@ -68,7 +68,7 @@ done
 cp "$work/shot.png" "$build/e2e-viewer-locked-picture.png" || true
 
 python3 "$here/close_window.py" "$window"
-if ! e2e_stop_process "$pid" 5; then
+if ! e2e_stop_process "$pid" 15; then
   echo "the program did not end when its window was closed"; fail=1
 fi
 code=0

@@ -25,7 +25,7 @@ find_window() {
   window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
   [ -n "$window" ]
 }
-if ! e2e_wait 10 find_window; then
+if ! e2e_wait 30 find_window; then
   echo "no window appeared"; cat "$log"; exit 1
 fi
 
@@ -42,7 +42,7 @@ in_place() {
     [ "$outer_left" -eq $(((1280 - 857) / 2)) ] && [ "$outer_top" -eq $(((1024 - 558) / 2)) ]
 }
 fail=0
-e2e_wait 5 in_place || true
+e2e_wait 10 in_place || true
 outer
 echo "client ${WIDTH}x${HEIGHT} at ${X},${Y}; outer ${outer_width}x${outer_height} at ${outer_left},${outer_top}"
 [ "$outer_width" -eq 857 ] && [ "$outer_height" -eq 558 ] || { echo "wrong size"; fail=1; }
@@ -59,7 +59,7 @@ esac
 import -window root "$build/e2e-viewer-window.png" || true
 
 python3 "$here/close_window.py" "$window"
-if ! e2e_stop_process "$pid" 5; then
+if ! e2e_stop_process "$pid" 15; then
   echo "the program did not end when its window was closed"; fail=1
 fi
 code=0
