@@ -1,4 +1,8 @@
-// Lock and unlock throughput over whole files of 64 MiB and 256 MiB, one thread.
+// Lock and unlock throughput over whole files of 64 MiB and 256 MiB, on one thread
+// (BM_Lock, BM_Unlock: the cipher's own speed) and spread over the worker pool as
+// the program runs it (BM_LockPooled, BM_UnlockPooled). BM_LockSmall and
+// BM_UnlockSmall compare the two around the size where spreading starts to pay
+// (set by kSpreadThresholdBytes), over inputs that stay in the cache.
 //
 // The input is read from $TAVREL_BENCH_INPUT_DIR/input-<MiB>.bin when that is set
 // (bench/lockfile_vs_openssl.sh hands OpenSSL the same files), else made up of
@@ -54,28 +58,77 @@ void Report(benchmark::State& state, std::size_t bytes) {
     state.counters["input_MiB"] = static_cast<double>(bytes) / kMiB;
 }
 
-void BM_Lock(benchmark::State& state) {
-    const ByteBuffer input = Input(static_cast<std::size_t>(state.range(0)));
+void Lock(benchmark::State& state, const ByteBuffer& input, CipherThreads threads) {
     for (auto _ : state) {
-        ByteBuffer locked = RtEncryptData(input, kPhrase, 1);
+        ByteBuffer locked = LockData(input, kPhrase, 1, threads);
         if (locked.size() < input.size()) state.SkipWithError("locking failed");
         benchmark::DoNotOptimize(locked.data());
     }
-    Report(state, input.size());
 }
 
-void BM_Unlock(benchmark::State& state) {
-    const ByteBuffer locked = RtEncryptData(Input(static_cast<std::size_t>(state.range(0))), kPhrase, 1);
+void Unlock(benchmark::State& state, const ByteBuffer& locked, CipherThreads threads) {
     for (auto _ : state) {
-        ByteBuffer plain = RtDecryptData(locked, kPhrase, 1);
+        ByteBuffer plain = UnlockData(locked, kPhrase, 1, threads);
         if (plain.size() + 8 < locked.size()) state.SkipWithError("unlocking failed");
         benchmark::DoNotOptimize(plain.data());
     }
+}
+
+template <CipherThreads Threads>
+void BM_LockFile(benchmark::State& state) {
+    const ByteBuffer input = Input(static_cast<std::size_t>(state.range(0)));
+    Lock(state, input, Threads);
+    Report(state, input.size());
+}
+
+template <CipherThreads Threads>
+void BM_UnlockFile(benchmark::State& state) {
+    const ByteBuffer locked = RtEncryptData(Input(static_cast<std::size_t>(state.range(0))), kPhrase, 1);
+    Unlock(state, locked, Threads);
     Report(state, locked.size());
 }
 
+// range(0) bytes of made-up data; range(1) 0 for one thread, 1 for the pool.
+ByteBuffer SmallInput(benchmark::State& state) {
+    ByteBuffer bytes(static_cast<std::size_t>(state.range(0)));
+    std::mt19937 random(1);
+    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+CipherThreads SmallThreads(benchmark::State& state) {
+    return state.range(1) == 0 ? CipherThreads::One : CipherThreads::AllCores;
+}
+
+void BM_LockSmall(benchmark::State& state) {
+    const ByteBuffer input = SmallInput(state);
+    Lock(state, input, SmallThreads(state));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void BM_UnlockSmall(benchmark::State& state) {
+    const ByteBuffer locked = RtEncryptData(SmallInput(state), kPhrase, 1);
+    Unlock(state, locked, SmallThreads(state));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * locked.size()));
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    for (std::int64_t kib : {16, 24, 32, 48, 64, 128, 200, 512}) {
+        for (std::int64_t pooled : {0, 1}) benchmark->Args({kib * 1024, pooled});
+    }
+}
+
+// Named as bench/lockfile_vs_openssl.sh asks for them.
+void BM_Lock(benchmark::State& state) { BM_LockFile<CipherThreads::One>(state); }
+void BM_Unlock(benchmark::State& state) { BM_UnlockFile<CipherThreads::One>(state); }
+void BM_LockPooled(benchmark::State& state) { BM_LockFile<CipherThreads::AllCores>(state); }
+void BM_UnlockPooled(benchmark::State& state) { BM_UnlockFile<CipherThreads::AllCores>(state); }
+
 BENCHMARK(BM_Lock)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Unlock)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LockPooled)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_UnlockPooled)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LockSmall)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_UnlockSmall)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tavrel

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -7,10 +8,13 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "lockfile/des.h"
 #include "lockfile/locked_data.h"
 #include "lockfile/pass_phrase.h"
+#include "lockfile/spread_cipher.h"
+#include "platform/runtime/worker_pool.h"
 #include "support/temp_dir.h"
 
 namespace tavrel {
@@ -260,6 +264,68 @@ TEST(LockedData, AnyInputUnlocksToNothingOrToAWindowedLength) {
         EXPECT_EQ(Unlock(extended), ByteBuffer{});
         ByteBuffer foreign = RtEncryptData(data, "x" + std::to_string(n), 1);
         expectSound(foreign, Unlock(foreign));
+    }
+}
+
+// Sizes of whole-block runs where the split changes: around the threshold, around
+// the sizes where the pieces stop being of the smallest size, and odd ones.
+std::vector<std::size_t> SpreadBlockCounts() {
+    const std::size_t threshold = kSpreadThresholdBytes / 8;
+    std::vector<std::size_t> counts = {0, 1, 3, 4, 5};
+    for (std::size_t around : {threshold, 2 * threshold, 1024 * 4 * ParallelThreadCount(), std::size_t{100000}}) {
+        for (std::size_t delta : {0u, 1u, 2u, 3u, 4u, 5u, 7u}) {
+            counts.push_back(around - delta);
+            counts.push_back(around + delta);
+        }
+    }
+    std::mt19937 random(11);
+    for (int i = 0; i < 12; ++i) counts.push_back(std::uniform_int_distribution<std::size_t>(1, 120000)(random));
+    return counts;
+}
+
+TEST(SpreadCipher, GivesTheOneThreadBytesForEverySplit) {
+    std::mt19937_64 random(5);
+    const std::size_t most = 120000 + 16;
+    ByteBuffer input(8 * most + 1);
+    for (auto& byte : input) byte = static_cast<std::uint8_t>(random());
+    const des::Key key = DesKeyFromFoldedKey(FoldKey(kShippedPhrase));
+    for (des::Direction direction : {des::Direction::Encipher, des::Direction::Decipher}) {
+        const des::Cipher cipher(key, direction);
+        ByteBuffer expected(8 * most);
+        cipher.Apply(input.data() + 1, expected.data(), most);  // unaligned input, as from a file's frame
+        for (std::size_t blocks : SpreadBlockCounts()) {
+            SCOPED_TRACE(blocks);
+            // A guard byte on either side shows any write outside the run.
+            ByteBuffer out(8 * blocks + 2, 0xA5);
+            ApplySpread(cipher, input.data() + 1, out.data() + 1, blocks, CipherThreads::AllCores);
+            ASSERT_TRUE(std::equal(out.begin() + 1, out.end() - 1, expected.begin()));
+            EXPECT_EQ(out.front(), 0xA5);
+            EXPECT_EQ(out.back(), 0xA5);
+        }
+    }
+}
+
+TEST(SpreadCipher, LockingAndUnlockingGiveTheSameBytesOnAnyNumberOfThreads) {
+    std::mt19937_64 random(9);
+    // Data sizes whose whole-block run (n - 4 rounded down to blocks) lies around the threshold.
+    std::vector<std::size_t> sizes;
+    for (std::size_t delta = 0; delta < 12; ++delta) sizes.push_back(kSpreadThresholdBytes - 2 + delta);
+    for (int i = 0; i < 8; ++i) sizes.push_back(std::uniform_int_distribution<std::size_t>(1, 700000)(random));
+    for (std::size_t n : sizes) {
+        SCOPED_TRACE(n);
+        ByteBuffer data(n);
+        for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
+        // The frame enciphered as a whole, one block after the other.
+        ByteBuffer frame(static_cast<std::size_t>(*LockedFrameSize(n)), 0);
+        for (int i = 0; i < 4; ++i) frame[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+        std::copy(data.begin(), data.end(), frame.begin() + 4);
+        const ByteBuffer expected = Apply(frame, kShippedPhrase, des::Direction::Encipher);
+
+        const ByteBuffer pooled = LockData(data, kShippedPhrase, 1, CipherThreads::AllCores);
+        ASSERT_EQ(pooled, expected);
+        EXPECT_EQ(LockData(data, kShippedPhrase, 1, CipherThreads::One), expected);
+        EXPECT_EQ(UnlockData(pooled, kShippedPhrase, 1, CipherThreads::AllCores), data);
+        EXPECT_EQ(UnlockData(pooled, kShippedPhrase, 1, CipherThreads::One), data);
     }
 }
 

@@ -56,6 +56,14 @@ bool AcceptsLengthWord(std::int32_t n, std::size_t lockedSize) {
 }
 
 ByteBuffer RtEncryptData(const ByteBuffer& data, const Text& passPhrase, std::int32_t selector) {
+    return LockData(data, passPhrase, selector, CipherThreads::AllCores);
+}
+
+ByteBuffer RtDecryptData(const ByteBuffer& data, const Text& passPhrase, std::int32_t selector) {
+    return UnlockData(data, passPhrase, selector, CipherThreads::AllCores);
+}
+
+ByteBuffer LockData(const ByteBuffer& data, const Text& passPhrase, std::int32_t selector, CipherThreads threads) {
     if (data.empty() || !IsUsable(passPhrase, selector)) return {};
     std::optional<std::int32_t> frameSize = LockedFrameSize(data.size());
     if (!frameSize) return {};
@@ -75,7 +83,7 @@ ByteBuffer RtEncryptData(const ByteBuffer& data, const Text& passPhrase, std::in
 
     // Blocks 1 .. whole hold nothing but data.
     const std::size_t whole = length >= kBlock + kLengthWord ? (length - kLengthWord) / kBlock : 0;
-    if (whole > 0) cipher.Apply(data.data() + kBlock - kLengthWord, out + kBlock, whole);
+    if (whole > 0) ApplySpread(cipher, data.data() + kBlock - kLengthWord, out + kBlock, whole, threads);
     // At most one block remains: the last data bytes and the zero padding.
     const std::size_t blocks = locked->size() / kBlock;
     for (std::size_t block = 1 + whole; block < blocks; ++block) {
@@ -87,7 +95,7 @@ ByteBuffer RtEncryptData(const ByteBuffer& data, const Text& passPhrase, std::in
     return std::move(*locked);
 }
 
-ByteBuffer RtDecryptData(const ByteBuffer& data, const Text& passPhrase, std::int32_t selector) {
+ByteBuffer UnlockData(const ByteBuffer& data, const Text& passPhrase, std::int32_t selector, CipherThreads threads) {
     const std::size_t lockedSize = data.size();
     if (lockedSize == 0 || lockedSize % kBlock != 0) return {};
     if (lockedSize > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return {};
@@ -111,7 +119,7 @@ ByteBuffer RtDecryptData(const ByteBuffer& data, const Text& passPhrase, std::in
 
     // Blocks 1 .. whole: every byte of them is data.
     const std::size_t whole = length >= kBlock + kLengthWord ? (length - kLengthWord) / kBlock : 0;
-    if (whole > 0) cipher.Apply(data.data() + kBlock, out + kBlock - kLengthWord, whole);
+    if (whole > 0) ApplySpread(cipher, data.data() + kBlock, out + kBlock - kLengthWord, whole, threads);
     // At most one block remains, holding the last data bytes and the padding.
     const std::size_t blocks = lockedSize / kBlock;
     for (std::size_t block = 1 + whole; block < blocks; ++block) {

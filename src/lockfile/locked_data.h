@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "lockfile/des.h"
+#include "lockfile/spread_cipher.h"
 #include "platform/text/text.h"
 
 namespace tavrel {
@@ -45,5 +46,10 @@ ByteBuffer RtEncryptData(const ByteBuffer& data, const Text& passPhrase, std::in
 // deciphered length word is accepted; else the empty buffer (and also for an empty
 // pass phrase, a selector other than 1 or no memory).
 ByteBuffer RtDecryptData(const ByteBuffer& data, const Text& passPhrase, std::int32_t selector);
+
+// The two above with a choice of threads; they give the same bytes either way.
+// RtEncryptData and RtDecryptData use every core for large data.
+ByteBuffer LockData(const ByteBuffer& data, const Text& passPhrase, std::int32_t selector, CipherThreads threads);
+ByteBuffer UnlockData(const ByteBuffer& data, const Text& passPhrase, std::int32_t selector, CipherThreads threads);
 
 }  // namespace tavrel

@@ -1,0 +1,38 @@
+#include "lockfile/spread_cipher.h"
+
+#include <algorithm>
+
+#include "platform/runtime/worker_pool.h"
+
+namespace tavrel {
+namespace {
+
+constexpr std::size_t kBlock = 8;
+// Pieces are never smaller than this, so that claiming one costs next to nothing
+// beside enciphering it (8 KiB take some 40 microseconds on one core).
+constexpr std::size_t kSmallestPieceBlocks = 8 * 1024 / kBlock;
+// A few pieces per thread, so that a thread slowed by other work on the machine
+// leaves its share to the others.
+constexpr std::size_t kPiecesPerThread = 4;
+
+}  // namespace
+
+void ApplySpread(const des::Cipher& cipher, const std::uint8_t* in, std::uint8_t* out, std::size_t blockCount,
+                 CipherThreads threads) {
+    if (threads == CipherThreads::One || blockCount * kBlock < kSpreadThresholdBytes) {
+        cipher.Apply(in, out, blockCount);
+        return;
+    }
+    const std::size_t wanted = ParallelThreadCount() * kPiecesPerThread;
+    // Whole groups of four blocks per piece, as the cipher takes them four at a time.
+    std::size_t pieceBlocks = std::max(kSmallestPieceBlocks, (blockCount + wanted - 1) / wanted);
+    pieceBlocks = (pieceBlocks + 3) / 4 * 4;
+    const std::size_t pieces = (blockCount + pieceBlocks - 1) / pieceBlocks;
+    RunInParallel(pieces, [&](std::size_t piece) {
+        const std::size_t first = piece * pieceBlocks;
+        const std::size_t count = std::min(pieceBlocks, blockCount - first);
+        cipher.Apply(in + first * kBlock, out + first * kBlock, count);
+    });
+}
+
+}  // namespace tavrel
