@@ -26,3 +26,4 @@ for mode in lock unlock; do
   verdict=$(awk -v r="$ratio" 'BEGIN { print (r <= 2.0 ? "met (<= 2x)" : "missed (<= 2x)") }')
   printf '%-8s %12s %10s %6sx %s\n' "$mode" "$ours" "$theirs" "$ratio" "$verdict"
 done
+echo "load average during the run: $(cut -d" " -f1-3 /proc/loadavg) on $(nproc) cores"

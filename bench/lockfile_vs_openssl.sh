@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Lock and unlock throughput of tavrel beside `openssl enc -des-ecb -nopad` over the
-# same random bytes (64 MiB and 256 MiB), one thread each, in a Release build.
-# Prints MiB/s for both, the ratio tavrel / OpenSSL, and tavrel's peak resident
-# size against its input (the goal: input + output, at most one working copy more).
+# same random bytes (64 MiB and 256 MiB), in a Release build: tavrel on one thread
+# (the rows "lock" and "unlock": the goal is at least 1.0x OpenSSL) and spread
+# over the worker pool as the program runs it (the rows "lock*" and "unlock*").
+# OpenSSL runs on one thread throughout. Prints MiB/s for both, the ratio
+# tavrel / OpenSSL, and tavrel's peak resident size against its input (the goal:
+# input + output, at most one working copy more).
 #
 #   bench/lockfile_vs_openssl.sh [build-dir]     (default build/release)
 set -euo pipefail
@@ -50,13 +53,18 @@ printf '%-8s %-7s %13s %14s %7s %18s\n' size op "tavrel MiB/s" "openssl MiB/s" r
 for mib in "${sizes[@]}"; do
   for op in lock unlock; do
     if [ "$op" = lock ]; then
-      read -r rate peak < <(ours "BM_Lock/$mib/iterations:3/real_time")
       theirs=$(openssl_rate "$work/input-$mib.bin")
+      name=BM_Lock
     else
-      read -r rate peak < <(ours "BM_Unlock/$mib/iterations:3/real_time")
       theirs=$(openssl_rate "$work/locked-$mib.bin" -d)
+      name=BM_Unlock
     fi
-    ratio=$(awk -v a="$rate" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
-    printf '%-8s %-7s %13s %14s %6sx %10s (in %s)\n' "${mib}MiB" "$op" "$rate" "$theirs" "$ratio" "$peak" "$mib"
+    for threads in one pooled; do
+      if [ "$threads" = one ]; then label="$op"; else label="$op*"; name="${name}Pooled"; fi
+      read -r rate peak < <(ours "$name/$mib/iterations:3/real_time")
+      ratio=$(awk -v a="$rate" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
+      printf '%-8s %-7s %13s %14s %6sx %10s (in %s)\n' "${mib}MiB" "$label" "$rate" "$theirs" "$ratio" "$peak" "$mib"
+    done
   done
 done
+echo "* spread over $(nproc) cores; OpenSSL on one. Load average: $(cut -d" " -f1-3 /proc/loadavg)"

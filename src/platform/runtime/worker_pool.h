@@ -3,8 +3,10 @@
 //
 // One pool of threads serves the whole process. It starts on first use with one
 // thread less than the machine has cores (the caller is the last one), and its
-// threads sleep while there is no work. They are stopped and joined when the
-// process ends normally; a process that ends through _exit does not wait for them.
+// threads sleep while there is no work (after a spin of a fraction of a
+// millisecond, for the next job of a quick series). They are stopped and joined
+// when the process ends normally; a process that ends through _exit does not
+// wait for them.
 
 #include <cstddef>
 #include <type_traits>
