@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -412,6 +413,22 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A request on a window that has gone meanwhile (a drop source that quit before our
+// answer reached it, a window destroyed while a message to it was on its way) fails
+// later, asynchronously. Xlib's default answer to any failed request is to end the
+// process, which would take the user's windows down over a harmless race: report it
+// and go on. (A lost connection still ends the program, through Xlib's I/O handler.)
+int ReportFailedXRequest(::Display* display, XErrorEvent* event) {
+    char text[256] = {};
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    std::fprintf(stderr, "tavrel: an X request (%d) failed: %s\n", event->request_code, text);
+    return 0;
+}
+
+}  // namespace
+
 std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -445,6 +462,7 @@ std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
                 "desktop, or set DISPLAY to a running X server.";
         return nullptr;
     }
+    if (name == "x11") XSetErrorHandler(ReportFailedXRequest);
     Uint32 wakeEvent = SDL_RegisterEvents(1);
     return std::make_unique<SdlDriver>(wakeEvent);
 }
