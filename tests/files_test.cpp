@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,21 @@ TEST(Files, WriteThenReadRoundTripsAndReplacesWhole) {
     ASSERT_TRUE(RtWriteFile(path, ByteBuffer{}));
     EXPECT_TRUE(RtReadFile(path).empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary left";
+}
+
+TEST(Files, WrittenFilesGetTheModeOfANewFile) {
+    TempDir dir;
+    const Text path = dir.Path() + "/out.bin";
+    const mode_t previous = ::umask(027);
+    const bool created = RtWriteFile(path, ByteBuffer{1});
+    ::chmod(path.c_str(), 0600);
+    const bool replaced = created && RtWriteFile(path, ByteBuffer{2});
+    ::umask(previous);
+    ASSERT_TRUE(replaced);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    // A replacement is a new file too: it does not keep the old one's mode.
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST(Files, FailuresGiveEmptyOrFalse) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -47,10 +49,28 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-mode_t CurrentUmask() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+// Creates a new hidden file beside target, named "." + its name + six random
+// characters, with the permissions any new file gets there (0666 less the umask,
+// or the folder's default access list). Sets temporary to its path.
+int CreateTemporaryBeside(const std::filesystem::path& target, std::string& temporary) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // Names only need to differ: O_EXCL refuses one that exists, and then the next is tried.
+    static std::atomic<std::uint64_t> counter{0};
+    const std::filesystem::path folder = target.parent_path();
+    std::string prefix = ((folder.empty() ? std::filesystem::path(".") : folder) / ".").string();
+    prefix += target.filename().string();
+    prefix += '.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t bits = counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15u;
+        bits ^= static_cast<std::uint64_t>(::getpid()) << 32;
+        bits ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        bits *= 0xBF58476D1CE4E5B9u;
+        temporary = prefix;
+        for (int i = 0; i < 6; ++i, bits >>= 6) temporary += kLetters[bits % (sizeof kLetters - 1)];
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 Text& ExecutablePathOverride() {
@@ -107,19 +127,14 @@ bool RtWriteFile(const Text& path, const ByteBuffer& bytes) {
     if (path.empty()) return false;
     std::filesystem::path target(NativePath(path));
     if (!target.has_filename()) return false;
-    std::filesystem::path folder = target.parent_path();
     // A hidden name beside the target, so the final rename stays on one file system.
-    std::string hiddenName = ".";
-    hiddenName += target.filename().string();
-    hiddenName += ".XXXXXX";
-    std::string temporary = ((folder.empty() ? std::filesystem::path(".") : folder) / hiddenName).string();
-    FileDescriptor fd(::mkstemp(temporary.data()));
+    std::string temporary;
+    FileDescriptor fd(CreateTemporaryBeside(target, temporary));
     if (fd.get() < 0) return false;
     // Replacing a file must not lose the old contents to a crash, so the new ones are
     // on disk before the rename. A new file replaces nothing; it skips the wait.
     const bool replaces = ::access(target.c_str(), F_OK) == 0;
-    bool written = ::fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 && WriteAll(fd.get(), bytes.data(), bytes.size()) &&
-                   (!replaces || ::fdatasync(fd.get()) == 0);
+    bool written = WriteAll(fd.get(), bytes.data(), bytes.size()) && (!replaces || ::fdatasync(fd.get()) == 0);
     written = (::close(fd.release()) == 0) && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
