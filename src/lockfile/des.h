@@ -16,6 +16,10 @@ enum class Direction { Encipher, Decipher };
 
 class Cipher {
 public:
+    // Apply takes runs of this many blocks at once where the processor allows it
+    // (bit-sliced, several times faster); runs best split at multiples of it.
+    static constexpr std::size_t kBatchBlocks = 512;
+
     Cipher(const Key& key, Direction direction);
 
     // Enciphers or deciphers blockCount blocks of in into out. in and out may be
@@ -26,6 +30,8 @@ private:
     // Two words per round, in the order the rounds use them: the subkey bits of
     // S-boxes 1, 3, 5, 7 and of S-boxes 2, 4, 6, 8, six bits to a byte.
     std::array<std::uint32_t, 32> subkeys_{};
+    // The same subkeys whole, 48 bits each, for the batch code.
+    std::array<std::uint64_t, 16> roundKeys_{};
 };
 
 }  // namespace tavrel::des

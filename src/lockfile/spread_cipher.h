@@ -16,9 +16,9 @@ enum class CipherThreads {
 
 // Runs of fewer bytes than this stay on the calling thread: below it, waking the
 // pool's threads costs about as much as they save (measured with
-// bench/lockfile_bench's BM_LockSmall and BM_UnlockSmall: 16 KiB gain nothing,
-// 32 KiB gain a quarter, 200 KiB four times and more on 8 cores).
-inline constexpr std::size_t kSpreadThresholdBytes = 32 * 1024;
+// bench/lockfile_bench's BM_LockSmall and BM_UnlockSmall on 8 cores: 32 KiB gain
+// nothing, 48 KiB a quarter, 64 KiB half, 200 KiB about two thirds).
+inline constexpr std::size_t kSpreadThresholdBytes = 48 * 1024;
 
 // cipher.Apply(in, out, blockCount), split into contiguous pieces handled in
 // parallel when threads allows it and the run is long enough. in and out must
