@@ -10,6 +10,7 @@ tavrel=$(realpath "$1")
 build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/xvfb.sh"
+source "$here/lib/program.sh"
 source "$here/lib/batch_window.sh"
 
 if ! command -v openbox >/dev/null; then
@@ -31,18 +32,7 @@ cp "$tavrel" "$work/app/tavrel"
 cp "$build/tavrel.settings" "$work/app/"
 : >"$work/app/Tavrel/losk.gb"
 
-"$work/app/tavrel" >"$work/tavrel.log" 2>&1 &
-pid=$!
-e2e_on_exit "kill $pid 2>/dev/null"
-
-window=""
-find_window() {
-  window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ]
-}
-if ! e2e_wait 30 find_window; then
-  echo "no batch window appeared"; cat "$work/tavrel.log"; exit 1
-fi
+e2e_launch "$work/tavrel.log" "$work/app/tavrel"
 
 caption() { batch_mode_caption "$window" "$1"; }
 has_text() { caption "$work/start.png" && batch_caption_drawn "$work/start.png"; }

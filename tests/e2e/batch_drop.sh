@@ -13,6 +13,7 @@ build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/lib/xvfb.sh"
+source "$here/lib/program.sh"
 source "$here/lib/batch_window.sh"
 
 drop="$build/tests/xdnd_drop"
@@ -55,18 +56,7 @@ for i in "${!names[@]}"; do
 done
 
 fail=0
-"$app" >"$work/tavrel.log" 2>&1 &
-pid=$!
-e2e_on_exit "kill $pid 2>/dev/null"
-window=""
-find_window() {
-  window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] || ! kill -0 "$pid" 2>/dev/null
-}
-e2e_wait 30 find_window || true
-if [ -z "$window" ]; then
-  echo "no batch window appeared"; cat "$work/tavrel.log"; exit 1
-fi
+e2e_launch "$work/tavrel.log" "$app"
 # Drawn means the program runs its event loop and answers drops.
 drawn() { batch_mode_caption "$window" "$work/lock-mode.png" && batch_caption_drawn "$work/lock-mode.png"; }
 e2e_wait 30 drawn || { echo "the batch window was not drawn"; cat "$work/tavrel.log"; exit 1; }

@@ -10,6 +10,7 @@ build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/lib/xvfb.sh"
+source "$here/lib/program.sh"
 e2e_start_xvfb
 
 export TAVREL_DISPLAY_DRIVER=sdl LC_ALL=C.UTF-8
@@ -22,18 +23,7 @@ convert -size 200x100 xc:'#FF0000' -fill '#0000FF' -draw 'rectangle 0,0 199,9' "
 locked="$work/图片 1.tavrel"
 "$build/tests/tavrel_lock" "$work/red.png" "$locked"
 
-"$tavrel" "$locked" >"$log" 2>&1 &
-pid=$!
-e2e_on_exit "kill $pid 2>/dev/null"
-
-window=""
-find_window() {
-  window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ]
-}
-if ! e2e_wait 30 find_window; then
-  echo "no window appeared"; cat "$log"; exit 1
-fi
+e2e_launch "$log" "$tavrel" "$locked"
 
 fail=0
 expected="$locked （100×200像素，0 MB）"

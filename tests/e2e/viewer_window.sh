@@ -9,6 +9,7 @@ build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/lib/xvfb.sh"
+source "$here/lib/program.sh"
 e2e_start_xvfb
 
 export TAVREL_DISPLAY_DRIVER=sdl
@@ -16,18 +17,7 @@ work=$(mktemp -d)
 e2e_on_exit "rm -rf '$work'"
 log="$work/tavrel.log"
 
-"$tavrel" "$work/picture.tavrel" >"$log" 2>&1 &
-pid=$!
-e2e_on_exit "kill $pid 2>/dev/null"
-
-window=""
-find_window() {
-  window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ]
-}
-if ! e2e_wait 30 find_window; then
-  echo "no window appeared"; cat "$log"; exit 1
-fi
+e2e_launch "$log" "$tavrel" "$work/picture.tavrel"
 
 # The layout's outer size is 857 x 558, centred on 1280 x 1024; the sizable frame
 # puts the client area 8 pixels in at the sides and bottom and 31 at the top.
