@@ -9,7 +9,7 @@
 namespace tavrel {
 namespace {
 
-// One iconv conversion descriptor, closed on scope exit.
+// One iconv conversion descriptor, closed when its owner goes.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -25,6 +25,7 @@ public:
     // appends its stand-in to the output and consumes the byte.
     template <typename OnInvalid>
     std::string Convert(std::string_view input, OnInvalid onInvalid) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // start from the initial state
         std::string output;
         std::vector<char> chunk(4096);
         char* in = const_cast<char*>(input.data());
@@ -49,16 +50,33 @@ private:
     iconv_t cd_;
 };
 
+// Opening a descriptor loads conversion tables, so each thread keeps one per
+// direction for its lifetime; a descriptor must not be shared between threads.
+Converter& Utf8FromAnsiConverter() {
+    thread_local Converter converter("UTF-8", "GB18030");
+    return converter;
+}
+
+Converter& AnsiFromUtf8Converter() {
+    thread_local Converter converter("GB18030", "UTF-8");
+    return converter;
+}
+
+Converter& Utf16FromGbkConverter() {
+    thread_local Converter converter("UTF-16LE", "CP936");
+    return converter;
+}
+
 }  // namespace
 
 std::string Utf8FromAnsi(std::string_view text) {
-    Converter converter("UTF-8", "GB18030");
+    Converter& converter = Utf8FromAnsiConverter();
     if (!converter.ok()) return std::string(text);
     return converter.Convert(text, [](std::string& out, unsigned char) { out += "\xEF\xBF\xBD"; });
 }
 
 Text AnsiFromUtf8(std::string_view utf8) {
-    Converter converter("GB18030", "UTF-8");
+    Converter& converter = AnsiFromUtf8Converter();
     if (!converter.ok()) return Text(utf8);
     return converter.Convert(utf8, [](std::string& out, unsigned char b) { out += static_cast<char>(b); });
 }
@@ -67,7 +85,7 @@ int MultiByteToWideChar(unsigned codePage, unsigned /*flags*/, const char* text,
                         char16_t* out, int capacity) {
     if (codePage != CP_GBK || text == nullptr || capacity < 0) return 0;
     std::size_t size = length < 0 ? std::strlen(text) + 1 : static_cast<std::size_t>(length);
-    Converter converter("UTF-16LE", "CP936");
+    Converter& converter = Utf16FromGbkConverter();
     if (!converter.ok()) return 0;
     std::string utf16 = converter.Convert(std::string_view(text, size), [](std::string& o, unsigned char) {
         o += "\xFD\xFF";  // U+FFFD, little-endian
