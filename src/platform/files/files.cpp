@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/text/codepage.h"
@@ -104,13 +105,14 @@ std::string NativePath(const Text& path) {
     return native;
 }
 
-ByteBuffer RtReadFile(const Text& path) {
-    if (path.empty()) return {};
-    FileDescriptor fd(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return {};
+std::optional<ByteBuffer> ReadNativeRegularFile(const std::string& nativePath) {
+    // Non-blocking, so that naming a pipe cannot hang the caller; only regular files
+    // are read, and for them the flag changes nothing.
+    FileDescriptor fd(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return std::nullopt;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    if (info.st_size > std::numeric_limits<std::int32_t>::max()) return {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (info.st_size > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     ByteBuffer bytes(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
     while (filled < bytes.size()) {
@@ -121,6 +123,11 @@ ByteBuffer RtReadFile(const Text& path) {
     }
     bytes.resize(filled);
     return bytes;
+}
+
+ByteBuffer RtReadFile(const Text& path) {
+    if (path.empty()) return {};
+    return ReadNativeRegularFile(NativePath(path)).value_or(ByteBuffer{});
 }
 
 bool RtWriteFile(const Text& path, const ByteBuffer& bytes) {

@@ -4,6 +4,9 @@
 // Paths are program texts. Both "\" and "/" separate folders; the operating
 // system is handed UTF-8 with "/" (a doubled separator is harmless).
 
+#include <optional>
+#include <string>
+
 #include "platform/text/text.h"
 
 namespace tavrel {
@@ -14,6 +17,9 @@ std::string NativePath(const Text& path);
 // The whole file; the empty buffer for an empty path, a file that cannot be opened
 // or read, a folder, an empty file or one too large for a buffer.
 ByteBuffer RtReadFile(const Text& path);
+// The same by native path, telling a file that cannot be read (missing, not a
+// regular file, too large) from an empty one: nothing for the former.
+std::optional<ByteBuffer> ReadNativeRegularFile(const std::string& nativePath);
 
 // Creates or replaces the file with the bytes. The bytes go to a temporary file in
 // the same folder, which is then renamed into place, so a failed write (no room,

@@ -1,20 +1,14 @@
 #include "platform/shell/native_file.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/files/files.h"
 #include "platform/text/codepage.h"
 
 namespace tavrel {
 
 std::optional<std::string> ReadNativeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return contents.str();
+    std::optional<ByteBuffer> bytes = ReadNativeRegularFile(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 bool WriteNativeFile(const std::string& path, std::string_view bytes) {
