@@ -13,8 +13,8 @@
 #include "platform/com/initialization.h"
 #include "platform/win/drop_files.h"
 #include "platform/win/window.h"
+#include "support/death_test_dir.h"
 #include "support/headless_session.h"
-#include "support/temp_dir.h"
 
 namespace tavrel {
 namespace {
@@ -57,7 +57,7 @@ TEST(FileDropHook, AHookDroppedWithoutDestroyStillBalancesTheCount) {
 
 TEST(FileDropHookDeathTest, WithoutTheDictionaryTheProcessEndsQuietlyWithCodeZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TempDir dir;
+    DeathTestDir dir;  // the child writes where this process reads
     const std::string out = dir.Path() + "/stdout";
     EXPECT_EXIT(
         {

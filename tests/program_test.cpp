@@ -20,7 +20,7 @@
 #include "platform/runtime/program.h"
 #include "platform/text/codepage.h"
 #include "platform/win/window.h"
-#include "support/temp_dir.h"
+#include "support/death_test_dir.h"
 
 namespace tavrel {
 namespace {
@@ -95,7 +95,7 @@ TEST_F(ProgramTest, WithoutArgumentsTheBatchWindowOpensInPlaceOfTheViewerAndClos
 }
 
 TEST_F(ProgramTest, NoDisplayIsAFaultWithMinusOneAndNoExitRoutines) {
-    TempDir folder;
+    DeathTestDir folder;  // the child leaves its marker where this process looks
     markerPath = folder.Path() + "/exit-routine-ran";
     EXPECT_EXIT(
         {
