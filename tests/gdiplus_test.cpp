@@ -10,6 +10,7 @@
 #include "platform/com/hglobal_stream.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/memory/global_memory.h"
+#include "support/file_contents.h"
 #include "support/measure_pictures.h"
 #include "support/temp_dir.h"
 
@@ -68,11 +69,6 @@ std::optional<Size> MeasureFile(const std::u16string& path) {
     return size;
 }
 
-void WriteFile(const std::string& path, const ByteBuffer& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
 std::u16string Utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 struct Case {
@@ -129,17 +125,17 @@ TEST(Gdiplus, MeasuresEveryKindFromAStream) {
 TEST(Gdiplus, MeasuresFilesWhateverTheirNamesAndSeparators) {
     GdiplusScope gdiplus;
     TempDir dir;
-    WriteFile(dir.Path() + "/a.png", testpics::Png(9, 8));
+    WriteWhole(dir.Path() + "/a.png", testpics::Png(9, 8));
     EXPECT_EQ(MeasureFile(Utf16(dir.Path() + "/a.png")), (Size{9, 8}));
     EXPECT_EQ(MeasureFile(Utf16(dir.Path() + "\\a.png")), (Size{9, 8}));
-    WriteFile(dir.Path() + "/\xE5\x9B\xBE\xF0\x9F\x98\x80.gif", testpics::Gif(3, 4));  // 图 and an emoji
+    WriteWhole(dir.Path() + "/\xE5\x9B\xBE\xF0\x9F\x98\x80.gif", testpics::Gif(3, 4));  // 图 and an emoji
     EXPECT_EQ(MeasureFile(Utf16(dir.Path() + "/") + u"\u56FE\U0001F600.gif"), (Size{3, 4}));
 }
 
 TEST(Gdiplus, RefusesWhatIsNoPictureFile) {
     GdiplusScope gdiplus;
     TempDir dir;
-    WriteFile(dir.Path() + "/notes.txt", ToBytes("just words"));
+    WriteWhole(dir.Path() + "/notes.txt", ToBytes("just words"));
     ASSERT_EQ(::mkfifo((dir.Path() + "/pipe").c_str(), 0600), 0);
     for (std::string name : {"/notes.txt", "/missing.png", "", "/pipe"}) {
         EXPECT_EQ(MeasureFile(Utf16(dir.Path() + name)), std::nullopt) << name;  // "" is the folder

@@ -10,6 +10,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/memory/global_memory.h"
 #include "platform/text/codepage.h"
+#include "support/file_contents.h"
 #include "support/measure_pictures.h"
 #include "support/temp_dir.h"
 #include "viewer/picture_measure.h"
@@ -25,11 +26,6 @@ struct Measured {
 void PrintTo(const Measured& m, std::ostream* os) { *os << m.height << " high, " << m.width << " wide"; }
 
 Measured Measure(const ByteBuffer& bytes) { return {GetPictureHeight(bytes), GetPictureWidth(bytes)}; }
-
-void WriteFile(const std::string& path, const ByteBuffer& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
 
 // Changes the current directory for a test's scope.
 class InDirectory {
@@ -74,7 +70,7 @@ TEST(PictureMeasure, PictureBytesInMemory) {
 TEST(PictureMeasure, BytesThatNameAFileMeasureTheFile) {
     TempDir dir;
     const std::string path = dir.Path() + "/cat.png";
-    WriteFile(path, testpics::Png(21, 13));
+    WriteWhole(path, testpics::Png(21, 13));
     ByteBuffer pathThenJunk = ToBytes(path);
     pathThenJunk.push_back(0);
     for (std::uint8_t junk : {0xFF, 0xD8, 0xFF, 0x00, 0x42}) pathThenJunk.push_back(junk);
@@ -86,21 +82,21 @@ TEST(PictureMeasure, BytesThatNameAFileMeasureTheFile) {
 
 TEST(PictureMeasure, AFolderOrANonPictureFileMeasuresZero) {
     TempDir dir;
-    WriteFile(dir.Path() + "/notes.txt", ToBytes("words"));
+    WriteWhole(dir.Path() + "/notes.txt", ToBytes("words"));
     EXPECT_EQ(Measure(ToBytes(dir.Path())), (Measured{0, 0}));
     EXPECT_EQ(Measure(ToBytes(dir.Path() + "/notes.txt")), (Measured{0, 0}));
 }
 
 TEST(PictureMeasure, ARelativePathIsTakenFromTheCurrentDirectory) {
     TempDir dir;
-    WriteFile(dir.Path() + "/near.gif", testpics::Gif(6, 2));
+    WriteWhole(dir.Path() + "/near.gif", testpics::Gif(6, 2));
     InDirectory here(dir.Path());
     EXPECT_EQ(Measure(ToBytes("near.gif")), (Measured{2, 6}));
 }
 
 TEST(PictureMeasure, APathOutsideAsciiIsFoundAndLoaded) {
     TempDir dir;
-    WriteFile(dir.Path() + "/\xE5\x9B\xBE\xE7\x89\x87.jpg", testpics::Jpeg(10, 30, false));  // 图片.jpg
+    WriteWhole(dir.Path() + "/\xE5\x9B\xBE\xE7\x89\x87.jpg", testpics::Jpeg(10, 30, false));  // 图片.jpg
     Text path = AnsiFromUtf8(dir.Path()) + "/\xCD\xBC\xC6\xAC.jpg";  // 图片 in code page 936
     EXPECT_EQ(Measure(ToBytes(path)), (Measured{30, 10}));
 }

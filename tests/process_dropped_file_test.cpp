@@ -23,6 +23,7 @@
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
 #include "platform/win/window.h"
+#include "support/file_contents.h"
 #include "support/headless_session.h"
 #include "support/isolated_home.h"
 
@@ -70,17 +71,6 @@ component 2 StatusLabel TestCaption
     position 8 8
     size 488 16
 )";
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteWhole(const fs::path& path, const std::string& contents) {
-    std::ofstream(path, std::ios::binary) << contents;
-}
 
 ByteBuffer Bytes(const std::string& s) { return ByteBuffer(s.begin(), s.end()); }
 std::string Str(const ByteBuffer& b) { return std::string(b.begin(), b.end()); }

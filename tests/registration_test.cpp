@@ -14,6 +14,7 @@
 #include "platform/runtime/program.h"
 #include "platform/text/codepage.h"
 #include "registration/registration.h"
+#include "support/file_contents.h"
 #include "support/headless_session.h"
 #include "support/isolated_home.h"
 
@@ -21,13 +22,6 @@ namespace tavrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 Text StringValue(const Text& key) {
     auto value = ReadRegistryValue(HKEY_CLASSES_ROOT, key, "");

@@ -7,22 +7,11 @@
 
 #include "platform/registry/hive.h"
 #include "platform/registry/registry.h"
+#include "support/file_contents.h"
 #include "support/isolated_home.h"
 
 namespace tavrel {
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteWhole(const std::string& path, const std::string& contents) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
-}
 
 Text StringValue(const Text& key, const Text& name) {
     auto value = ReadRegistryValue(HKEY_CLASSES_ROOT, key, name);

@@ -14,24 +14,13 @@
 #include "platform/shell/program_icon.h"
 #include "platform/shell/shell.h"
 #include "platform/text/codepage.h"
+#include "support/file_contents.h"
 #include "support/isolated_home.h"
 
 namespace tavrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteWhole(const std::string& path, const std::string& contents) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
-}
 
 // A program that writes each of its arguments on a line of its own into out.
 void WriteArgumentRecorder(const std::string& path, const std::string& out) {
