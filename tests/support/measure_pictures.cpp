@@ -1,8 +1,6 @@
 #include "support/measure_pictures.h"
 
 #include <gif_lib.h>
-#include <jpeglib.h>
-#include <png.h>
 #include <tiffio.h>
 
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "support/picture_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace tavrel::testpics {
@@ -35,46 +34,14 @@ std::size_t RowBytes(std::uint32_t width, std::uint32_t bits) { return ((width *
 
 }  // namespace
 
+// PNG and JPEG come from the decoder tests' writers: one encoder per kind.
 ByteBuffer Png(std::uint32_t width, std::uint32_t height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_GRAY;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, 0x80);
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) Fail("png size");
-    ByteBuffer out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr)) Fail("png");
-    out.resize(size);
-    return out;
+    return picture::fixtures::MakeGreyPng(static_cast<int>(width), static_cast<int>(height), 0x80);
 }
 
 ByteBuffer Jpeg(std::uint32_t width, std::uint32_t height, bool progressive) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* memory = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &memory, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    if (progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3, 200);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    ByteBuffer out(memory, memory + size);
-    std::free(memory);
-    return out;
+    const gfx::Image grey(static_cast<int>(width), static_cast<int>(height), gfx::Rgb(200, 200, 200));
+    return picture::fixtures::MakeJpeg(grey, false, 75, progressive);
 }
 
 ByteBuffer Gif(std::uint32_t width, std::uint32_t height) {

@@ -134,36 +134,34 @@ Buffer MakeIconFile(int type, const std::vector<IconImage>& images) {
     return file;
 }
 
-Buffer MakePng(const gfx::Image& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_BGRA;  // our pixel layout in memory
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) throw std::runtime_error("png");
-    Buffer out(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), 0, nullptr)) throw std::runtime_error("png");
-    out.resize(size);
-    return out;
-}
+namespace {
 
-Buffer MakeGreyPng(int width, int height, std::uint8_t level) {
+Buffer EncodePng(int width, int height, png_uint_32 format, const void* pixels) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(width);
     png.height = static_cast<png_uint_32>(height);
-    png.format = PNG_FORMAT_GRAY;
-    const Buffer grey(static_cast<std::size_t>(width) * height, level);
+    png.format = format;
     png_alloc_size_t size = 0;
-    png_image_write_to_memory(&png, nullptr, &size, 0, grey.data(), 0, nullptr);
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, nullptr)) throw std::runtime_error("png");
     Buffer out(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, grey.data(), 0, nullptr)) throw std::runtime_error("png");
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr)) throw std::runtime_error("png");
     out.resize(size);
     return out;
 }
 
-Buffer MakeJpeg(const gfx::Image& image, bool grey, int quality) {
+}  // namespace
+
+Buffer MakePng(const gfx::Image& image) {
+    return EncodePng(image.width, image.height, PNG_FORMAT_BGRA, image.pixels.data());  // our pixel layout in memory
+}
+
+Buffer MakeGreyPng(int width, int height, std::uint8_t level) {
+    const Buffer grey(static_cast<std::size_t>(width) * height, level);
+    return EncodePng(width, height, PNG_FORMAT_GRAY, grey.data());
+}
+
+Buffer MakeJpeg(const gfx::Image& image, bool grey, int quality, bool progressive) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -177,6 +175,7 @@ Buffer MakeJpeg(const gfx::Image& image, bool grey, int quality) {
     info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     Buffer row(static_cast<std::size_t>(image.width) * 3);
     while (info.next_scanline < info.image_height) {

@@ -34,8 +34,8 @@ Buffer MakeIconFile(int type, const std::vector<IconImage>& images);
 // A PNG of the image's straight alpha (RGBA), or of grey levels.
 Buffer MakePng(const gfx::Image& image);
 Buffer MakeGreyPng(int width, int height, std::uint8_t level);
-// A baseline JPEG of the image, colour or grey.
-Buffer MakeJpeg(const gfx::Image& image, bool grey, int quality = 95);
+// A JPEG of the image, colour or grey, baseline or progressive.
+Buffer MakeJpeg(const gfx::Image& image, bool grey, int quality = 95, bool progressive = false);
 // A GIF89a (GIF87a when gif87) of the frames over a screen of width × height.
 Buffer MakeGif(int width, int height, const std::vector<gfx::Pixel>& colours, const std::vector<GifFrame>& frames,
                bool gif87 = false);
