@@ -8,15 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
-#include "platform/files/files.h"
 #include "platform/registry/hive.h"
 #include "platform/shell/file_type_export.h"
+#include "platform/shell/native_file.h"
 #include "platform/shell/xdg_paths.h"
-#include "platform/text/codepage.h"
 
 namespace tavrel {
 namespace {
@@ -59,22 +56,12 @@ std::optional<Hive> LoadHive(const std::string& path) {
         if (errno == ENOENT) return Hive();
         return std::nullopt;
     }
-    if (!S_ISREG(info.st_mode)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return Hive::Parse(contents.str());
+    std::optional<std::string> contents = ReadNativeFile(path);
+    if (!contents) return std::nullopt;
+    return Hive::Parse(*contents);
 }
 
-bool StoreHive(const std::string& path, const Hive& hive) {
-    // RtWriteFile takes program text; make sure it names this very file.
-    Text programPath = AnsiFromUtf8(path);
-    if (NativePath(programPath) != path) return false;
-    std::string text = hive.Format();
-    return RtWriteFile(programPath, ByteBuffer(text.begin(), text.end()));
-}
+bool StoreHive(const std::string& path, const Hive& hive) { return WriteNativeFile(path, hive.Format()); }
 
 const Text* DefaultString(const Hive& hive, const Text& key, const Text& name = {}) {
     const HiveKey* found = hive.FindKey(key);
