@@ -36,13 +36,13 @@ bool WriteKeepsUserData(const Text& input, const Text& output, const ByteBuffer&
 }  // namespace
 
 void ProcessDroppedFile(std::int32_t count, std::int32_t index, const Text& path, const Text& /*extension*/) {
-    // 1. The mode, from the button's caption, every time.
+    // The mode, from the button's caption, every time.
     const bool lockMode = RtReadProperty(ModeButton, kCaptionProperty).AsText() == batch_text::kLockModeCaption;
 
-    // 2. What is being done, before anything can fail.
+    // What is being done, before anything can fail.
     RtWriteProperty(StatusLabel, kCaptionProperty, Text(batch_text::kRunningPrefix) + path);
 
-    // 3-4. Read, then lock or unlock; the input is closed before any output exists.
+    // Read, then lock or unlock; the input is closed before any output exists.
     ByteBuffer result;
     {
         const ByteBuffer bytes = RtReadFile(path);
@@ -54,7 +54,7 @@ void ProcessDroppedFile(std::int32_t count, std::int32_t index, const Text& path
     // root: nothing is written or opened then.
     if (Desktop().empty()) return;
 
-    // 5. The output folder and name.
+    // The output folder and name.
     Text output;
     if (lockMode) {
         RtCreateFolder(Desktop() + kLockFolder);
@@ -65,10 +65,10 @@ void ProcessDroppedFile(std::int32_t count, std::int32_t index, const Text& path
         output = folder + kSeparator + GetFileBaseName(path, false) + kUnlockedExtension;
     }
 
-    // 6. The write: whole or not at all.
+    // The write: whole or not at all.
     if (WriteKeepsUserData(path, output, result)) RtWriteFile(output, result);
 
-    // 7. After the drop's last name, show the folder; in unlock mode the one of the
+    // After the drop's last name, show the folder; in unlock mode the one of the
     // day it is now, which may have turned since the file was named.
     if (count == index) {
         if (lockMode) {
