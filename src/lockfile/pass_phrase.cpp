@@ -1,6 +1,7 @@
 #include "lockfile/pass_phrase.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "platform/files/files.h"
 #include "platform/text/codepage.h"
@@ -98,9 +99,10 @@ std::string SettingsFilePath() {
 }
 
 PassPhraseSetting ReadPassPhraseSetting(const std::string& settingsPath) {
-    const ByteBuffer bytes = RtReadFile(AnsiFromUtf8(settingsPath));
-    if (bytes.empty()) return Problem(settingsPath, "is missing, empty or cannot be read.");
-    return ParsePassPhraseSetting(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+    // Read by its native path as given: a "\" in it is part of a name, not a separator.
+    const std::optional<ByteBuffer> bytes = ReadNativeRegularFile(settingsPath);
+    if (!bytes || bytes->empty()) return Problem(settingsPath, "is missing, empty or cannot be read.");
+    return ParsePassPhraseSetting(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                                   settingsPath);
 }
 
