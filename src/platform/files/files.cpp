@@ -130,9 +130,8 @@ ByteBuffer RtReadFile(const Text& path) {
     return ReadNativeRegularFile(NativePath(path)).value_or(ByteBuffer{});
 }
 
-bool RtWriteFile(const Text& path, const ByteBuffer& bytes) {
-    if (path.empty()) return false;
-    std::filesystem::path target(NativePath(path));
+bool WriteNativeFileAtomically(const std::string& nativePath, std::string_view bytes) {
+    std::filesystem::path target(nativePath);
     if (!target.has_filename()) return false;
     // A hidden name beside the target, so the final rename stays on one file system.
     std::string temporary;
@@ -141,13 +140,20 @@ bool RtWriteFile(const Text& path, const ByteBuffer& bytes) {
     // Replacing a file must not lose the old contents to a crash, so the new ones are
     // on disk before the rename. A new file replaces nothing; it skips the wait.
     const bool replaces = ::access(target.c_str(), F_OK) == 0;
-    bool written = WriteAll(fd.get(), bytes.data(), bytes.size()) && (!replaces || ::fdatasync(fd.get()) == 0);
+    bool written = WriteAll(fd.get(), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) &&
+                   (!replaces || ::fdatasync(fd.get()) == 0);
     written = (::close(fd.release()) == 0) && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
     return true;
+}
+
+bool RtWriteFile(const Text& path, const ByteBuffer& bytes) {
+    if (path.empty()) return false;
+    return WriteNativeFileAtomically(
+        NativePath(path), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool RtCreateFolder(const Text& path) {

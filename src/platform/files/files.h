@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/text/text.h"
 
@@ -27,6 +28,8 @@ std::optional<ByteBuffer> ReadNativeRegularFile(const std::string& nativePath);
 // the file now holds the bytes; false for an empty path or any failure. Creates
 // no folders.
 bool RtWriteFile(const Text& path, const ByteBuffer& bytes);
+// The same by native path (an empty one fails as a path without a file name does).
+bool WriteNativeFileAtomically(const std::string& nativePath, std::string_view bytes);
 
 // Creates one folder level. False when it exists already or cannot be made.
 bool RtCreateFolder(const Text& path);

@@ -1,7 +1,6 @@
 #include "platform/shell/native_file.h"
 
 #include "platform/files/files.h"
-#include "platform/text/codepage.h"
 
 namespace tavrel {
 
@@ -12,9 +11,7 @@ std::optional<std::string> ReadNativeFile(const std::string& path) {
 }
 
 bool WriteNativeFile(const std::string& path, std::string_view bytes) {
-    Text programPath = AnsiFromUtf8(path);
-    if (NativePath(programPath) != path) return false;  // a "\" in a name, or bytes that are not UTF-8
-    return RtWriteFile(programPath, ByteBuffer(bytes.begin(), bytes.end()));
+    return WriteNativeFileAtomically(path, bytes);
 }
 
 }  // namespace tavrel

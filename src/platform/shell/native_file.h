@@ -10,8 +10,7 @@ namespace tavrel {
 
 // The file's bytes; nothing when it cannot be opened or read or is not a regular file.
 std::optional<std::string> ReadNativeFile(const std::string& path);
-// Replaces the file through a temporary file and a rename. False on any failure,
-// and for a path that program text cannot name exactly.
+// Replaces the file through a temporary file and a rename. False on any failure.
 bool WriteNativeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace tavrel
