@@ -98,7 +98,10 @@ std::size_t LastSeparator(const Text& path) {
 }  // namespace
 
 std::string NativePath(const Text& path) {
-    std::string native = Utf8FromAnsi(path);
+    // The system reads a path up to its first zero byte; converting what follows
+    // would be wasted, and texts that are whole files (a picture measured as a
+    // possible path) are large.
+    std::string native = Utf8FromAnsi(std::string_view(path).substr(0, path.find('\0')));
     for (char& c : native) {
         if (c == '\\') c = '/';
     }

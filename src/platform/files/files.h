@@ -12,7 +12,8 @@
 
 namespace tavrel {
 
-// The path as the operating system takes it: UTF-8, every "\" turned into "/".
+// The path as the operating system takes it: the bytes before the first zero byte,
+// in UTF-8, every "\" turned into "/".
 std::string NativePath(const Text& path);
 
 // The whole file; the empty buffer for an empty path, a file that cannot be opened
