@@ -21,10 +21,10 @@ constexpr int kCaptionHeight = 30;
 constexpr int kCaptionButtonWidth = 40;
 constexpr int kGlyph = 10;  // the caption glyphs' box, in pixels
 
-enum class Part { None, Caption, Minimize, Maximize, Close, Body };
+enum class CaptionPart { None, Caption, Minimize, Maximize, Close, Body };
 
-gfx::Rect CaptionButtonRect(int clientWidth, Part part) {
-    const int slot = part == Part::Minimize ? 0 : part == Part::Maximize ? 1 : 2;
+gfx::Rect CaptionButtonRect(int clientWidth, CaptionPart part) {
+    const int slot = part == CaptionPart::Minimize ? 0 : part == CaptionPart::Maximize ? 1 : 2;
     const int left = clientWidth - 1 - 3 * kCaptionButtonWidth + slot * kCaptionButtonWidth;
     return {left, 1, kCaptionButtonWidth, kCaptionHeight - 1};
 }
@@ -78,15 +78,15 @@ public:
                 SetHot(PartAt(lParam));
                 return 0;
             }
-            case kHotLost: SetHot(Part::None); return 0;
+            case kHotLost: SetHot(CaptionPart::None); return 0;
             case WM_LBUTTONDOWN: {
-                const Part part = PartAt(lParam);
+                const CaptionPart part = PartAt(lParam);
                 if (IsCaptionButton(part)) {
                     held_ = part;
                     SetHot(part);
                     SetCapture(Handle());
                     InvalidateWindow(Handle());
-                } else if (part == Part::Caption) {
+                } else if (part == CaptionPart::Caption) {
                     // The strip is the window's caption: it drags the window.
                     ReleaseCapture();
                     SendMessageA(GetParent(Handle()), WM_NCLBUTTONDOWN, HTCAPTION, 0);
@@ -94,10 +94,10 @@ public:
                 return 0;
             }
             case WM_LBUTTONUP: {
-                if (held_ == Part::None) return 0;
-                const Part pressed = held_;
+                if (held_ == CaptionPart::None) return 0;
+                const CaptionPart pressed = held_;
                 const bool over = PartAt(lParam) == pressed;
-                held_ = Part::None;
+                held_ = CaptionPart::None;
                 ReleaseCapture();
                 InvalidateWindow(Handle());
                 // Last: closing the window ends this frame too.
@@ -105,8 +105,8 @@ public:
                 return 0;
             }
             case WM_CAPTURECHANGED:
-                if (held_ != Part::None) {
-                    held_ = Part::None;
+                if (held_ != CaptionPart::None) {
+                    held_ = CaptionPart::None;
                     InvalidateWindow(Handle());
                 }
                 return 0;
@@ -116,8 +116,8 @@ public:
     }
 
 private:
-    static bool IsCaptionButton(Part part) {
-        return part == Part::Minimize || part == Part::Maximize || part == Part::Close;
+    static bool IsCaptionButton(CaptionPart part) {
+        return part == CaptionPart::Minimize || part == CaptionPart::Maximize || part == CaptionPart::Close;
     }
 
     int ClientWidth() const {
@@ -126,29 +126,29 @@ private:
         return client.right;
     }
 
-    Part PartAt(LPARAM point) const {
+    CaptionPart PartAt(LPARAM point) const {
         const gfx::Point p{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
         const int width = ClientWidth();
-        for (Part part : {Part::Minimize, Part::Maximize, Part::Close}) {
+        for (CaptionPart part : {CaptionPart::Minimize, CaptionPart::Maximize, CaptionPart::Close}) {
             if (CaptionButtonRect(width, part).Contains(p)) return part;
         }
-        if (p.x < 0 || p.x >= width || p.y < 0) return Part::None;
-        return p.y < kCaptionHeight ? Part::Caption : Part::Body;
+        if (p.x < 0 || p.x >= width || p.y < 0) return CaptionPart::None;
+        return p.y < kCaptionHeight ? CaptionPart::Caption : CaptionPart::Body;
     }
 
-    void SetHot(Part part) {
-        if (!IsCaptionButton(part)) part = Part::None;
+    void SetHot(CaptionPart part) {
+        if (!IsCaptionButton(part)) part = CaptionPart::None;
         if (part == hot_) return;
         hot_ = part;
         InvalidateWindow(Handle());
     }
 
-    void Perform(Part part) {
+    void Perform(CaptionPart part) {
         HWND window = GetParent(Handle());
         switch (part) {
-            case Part::Minimize: ShowWindow(window, SW_MINIMIZE); break;
-            case Part::Maximize: ShowWindow(window, IsZoomed(window) ? SW_RESTORE : SW_SHOWMAXIMIZED); break;
-            case Part::Close: SendMessageA(window, WM_CLOSE, 0, 0); break;
+            case CaptionPart::Minimize: ShowWindow(window, SW_MINIMIZE); break;
+            case CaptionPart::Maximize: ShowWindow(window, IsZoomed(window) ? SW_RESTORE : SW_SHOWMAXIMIZED); break;
+            case CaptionPart::Close: SendMessageA(window, WM_CLOSE, 0, 0); break;
             default: break;
         }
     }
@@ -161,16 +161,16 @@ private:
         gfx::Fill(surface, {0, 0, width, height}, palette::kBody);
         gfx::Fill(surface, {0, 0, width, kCaptionHeight}, palette::kCaption);
         gfx::Fill(surface, {0, kCaptionHeight - 1, width, 1}, palette::kCaptionRule);
-        for (Part part : {Part::Minimize, Part::Maximize, Part::Close}) PaintCaptionButton(surface, part);
+        for (CaptionPart part : {CaptionPart::Minimize, CaptionPart::Maximize, CaptionPart::Close}) PaintCaptionButton(surface, part);
         // A maximised window meets the screen's edges: no border there.
         if (!IsZoomed(GetParent(Handle()))) gfx::Outline(surface, {0, 0, width, height}, palette::kWindowBorder);
         EndPaint(Handle(), paint);
     }
 
-    void PaintCaptionButton(gfx::Image& surface, Part part) {
+    void PaintCaptionButton(gfx::Image& surface, CaptionPart part) {
         const gfx::Rect box = CaptionButtonRect(surface.width, part);
         const bool pressed = held_ == part && hot_ == part;
-        const bool close = part == Part::Close;
+        const bool close = part == CaptionPart::Close;
         gfx::Pixel glyph = palette::kGlyph;
         if (pressed || hot_ == part) {
             gfx::Pixel face = close ? (pressed ? palette::kClosePressed : palette::kCloseHot)
@@ -181,8 +181,8 @@ private:
         const int x = box.x + (box.width - kGlyph) / 2;
         const int y = box.y + (box.height - kGlyph) / 2;
         switch (part) {
-            case Part::Minimize: gfx::Fill(surface, {x, y + kGlyph / 2, kGlyph, 1}, glyph); break;
-            case Part::Maximize:
+            case CaptionPart::Minimize: gfx::Fill(surface, {x, y + kGlyph / 2, kGlyph, 1}, glyph); break;
+            case CaptionPart::Maximize:
                 if (IsZoomed(GetParent(Handle()))) {
                     // Restore: a window in front of another.
                     gfx::Fill(surface, {x + 2, y, kGlyph - 2, 1}, glyph);
@@ -192,7 +192,7 @@ private:
                     gfx::Outline(surface, {x, y, kGlyph, kGlyph}, glyph);
                 }
                 break;
-            case Part::Close: {
+            case CaptionPart::Close: {
                 const float left = static_cast<float>(x), top = static_cast<float>(y);
                 const float size = static_cast<float>(kGlyph);
                 DrawSmoothLine(surface, left, top, left + size, top + size, 1.1f, glyph);
@@ -203,8 +203,8 @@ private:
         }
     }
 
-    Part hot_ = Part::None;   // the caption button under the pointer
-    Part held_ = Part::None;  // the caption button a press began on, while the left button is down
+    CaptionPart hot_ = CaptionPart::None;   // the caption button under the pointer
+    CaptionPart held_ = CaptionPart::None;  // the caption button a press began on, while the left button is down
 };
 
 LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
