@@ -21,14 +21,12 @@
 #include "platform/text/codepage.h"
 #include "platform/win/window.h"
 #include "support/death_test_dir.h"
+#include "support/temp_dir.h"
+#include "support/whole_program.h"
 
 namespace tavrel {
 namespace {
 
-// The settings file the program ships, in the source tree.
-const std::string kSettings =
-    (std::filesystem::path(TAVREL_TEST_DATA_DIR).parent_path().parent_path() / "resources" / "tavrel.settings")
-        .string();
 std::string markerPath;
 
 void FirstExitRoutine() {
@@ -42,39 +40,27 @@ void SecondExitRoutine() { std::fputs("<second>", stderr); }
 // ("<viewer>", "<batch>"), once each. A start without arguments registers the file
 // type, so the program stands in a folder of its own that also serves as its home.
 [[noreturn]] void RunProgramClosingWindows(std::vector<std::string> arguments) {
-    ::setenv("TAVREL_SETTINGS", kSettings.c_str(), 1);
-    std::string place = (std::filesystem::temp_directory_path() / "tavrel-program-XXXXXX").string();
-    if (::mkdtemp(place.data()) == nullptr) std::_Exit(99);
-    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) ::setenv(variable, place.c_str(), 1);
-    ::unsetenv("TAVREL_REGISTRY_FILE");
-    SetExecutablePathForTesting(place + "/tavrel");
-    auto display = std::make_unique<HeadlessDisplay>();
-    HeadlessDisplay* headless = display.get();
-    headless->SetIdleHandler([headless] {
-        static bool viewerSeen = false, batchSeen = false;
-        for (HWND window : GetTopLevelWindows()) {
-            if (!IsWindowVisible(window)) continue;
-            if (window == RtGetWindowHandle(ViewerWindow) && !std::exchange(viewerSeen, true)) {
-                std::fputs("<viewer>", stderr);
+    int code = 0;
+    {
+        TempDir place;
+        PlaceWholeProgram(place.Path());
+        RtRegisterExitRoutine(FirstExitRoutine);
+        RtRegisterExitRoutine(SecondExitRoutine);
+        RtRegisterExitRoutine(FirstExitRoutine);  // once only
+        code = RunWholeProgram(std::move(arguments), [](HeadlessDisplay& headless) {
+            static bool viewerSeen = false, batchSeen = false;
+            for (HWND window : GetTopLevelWindows()) {
+                if (!IsWindowVisible(window)) continue;
+                if (window == RtGetWindowHandle(ViewerWindow) && !std::exchange(viewerSeen, true)) {
+                    std::fputs("<viewer>", stderr);
+                }
+                if (window == RtGetWindowHandle(BatchWindow) && !std::exchange(batchSeen, true)) {
+                    std::fputs("<batch>", stderr);
+                }
+                headless.RequestClose(window);
             }
-            if (window == RtGetWindowHandle(BatchWindow) && !std::exchange(batchSeen, true)) {
-                std::fputs("<batch>", stderr);
-            }
-            headless->RequestClose(window);
-        }
-    });
-    InstallDisplayDriver(std::move(display));
-    RtRegisterExitRoutine(FirstExitRoutine);
-    RtRegisterExitRoutine(SecondExitRoutine);
-    RtRegisterExitRoutine(FirstExitRoutine);  // once only
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    int code = RtRunProgram(static_cast<int>(argv.size()), argv.data(), [] {
-        RegisterEventHandlers();
-        return ProgramMain();
-    });
-    std::error_code ignored;
-    std::filesystem::remove_all(place, ignored);
+        });
+    }
     std::fflush(nullptr);
     ::_exit(code);
 }

@@ -17,6 +17,8 @@
 #include "support/file_contents.h"
 #include "support/headless_session.h"
 #include "support/isolated_home.h"
+#include "support/temp_dir.h"
+#include "support/whole_program.h"
 
 namespace tavrel {
 namespace {
@@ -237,36 +239,22 @@ TEST_F(DataFolder, OnlyTheLastWriteDecidesTheMessageAndTheMarker) {
 // reports on stderr every message box with the number of top-level windows
 // while it was open, closing each window the program shows.
 [[noreturn]] void StartWithoutArguments() {
-    const std::string settings =
-        (fs::path(TAVREL_TEST_DATA_DIR).parent_path().parent_path() / "resources" / "tavrel.settings").string();
-    ::setenv("TAVREL_SETTINGS", settings.c_str(), 1);
-    std::string place = (fs::temp_directory_path() / "tavrel-start-XXXXXX").string();
-    if (::mkdtemp(place.data()) == nullptr) std::_Exit(99);
-    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) ::setenv(variable, place.c_str(), 1);
-    ::unsetenv("TAVREL_REGISTRY_FILE");
-    SetExecutablePathForTesting(place + "/tavrel");
-
-    auto display = std::make_unique<HeadlessDisplay>();
-    HeadlessDisplay* headless = display.get();
-    headless->SetIdleHandler([headless] {
-        std::vector<HWND> windows = GetTopLevelWindows();
-        for (HWND window : windows) {
-            if (MessageBoxOkButton(window) != nullptr) {
-                std::fprintf(stderr, "<%s with %zu windows>", MessageBoxText(window).c_str(), windows.size());
+    int code = 0;
+    bool marker = false;
+    {
+        TempDir place;
+        PlaceWholeProgram(place.Path());
+        code = RunWholeProgram({"tavrel"}, [](HeadlessDisplay& headless) {
+            std::vector<HWND> windows = GetTopLevelWindows();
+            for (HWND window : windows) {
+                if (MessageBoxOkButton(window) != nullptr) {
+                    std::fprintf(stderr, "<%s with %zu windows>", MessageBoxText(window).c_str(), windows.size());
+                }
+                headless.RequestClose(window);
             }
-            headless->RequestClose(window);
-        }
-    });
-    InstallDisplayDriver(std::move(display));
-    char program[] = "tavrel";
-    char* argv[] = {program, nullptr};
-    int code = RtRunProgram(1, argv, [] {
-        RegisterEventHandlers();
-        return ProgramMain();
-    });
-    bool marker = fs::exists(place + "/Tavrel/losk.gb");
-    std::error_code ignored;
-    fs::remove_all(place, ignored);
+        });
+        marker = fs::exists(place.Path() + "/Tavrel/losk.gb");
+    }
     std::fprintf(stderr, "<marker %s>", marker ? "written" : "missing");
     std::fflush(nullptr);
     ::_exit(code);
