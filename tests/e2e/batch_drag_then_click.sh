@@ -22,17 +22,12 @@ e2e_start_openbox
 
 export TAVREL_DISPLAY_DRIVER=sdl
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION TAVREL_REGISTRY_FILE TAVREL_SETTINGS
-work=$(mktemp -d)
-e2e_on_exit "rm -rf '$work'"
-export HOME="$work/home" TAVREL_DESKTOP_DIR="$work/desktop"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
-mkdir -p "$HOME" "$TAVREL_DESKTOP_DIR" "$work/app/Tavrel"
+e2e_work_folder
+e2e_private_home
 # A copy that has registered already: no first-start message box.
-cp "$tavrel" "$work/app/tavrel"
-cp "$build/tavrel.settings" "$work/app/"
-: >"$work/app/Tavrel/losk.gb"
+e2e_install_copy "$work/app" registered
 
-e2e_launch "$work/tavrel.log" "$work/app/tavrel"
+e2e_launch "$work/tavrel.log" "$app"
 
 caption() { batch_mode_caption "$window" "$1"; }
 has_text() { caption "$work/start.png" && batch_caption_drawn "$work/start.png"; }

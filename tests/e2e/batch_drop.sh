@@ -23,17 +23,11 @@ lock="$build/tests/tavrel_lock"
 e2e_start_xvfb
 export TAVREL_DISPLAY_DRIVER=sdl
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION TAVREL_OPEN_COMMAND TAVREL_SETTINGS
-work=$(mktemp -d)
-e2e_on_exit "rm -rf '$work'"
-export HOME="$work/home"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
-export TAVREL_DESKTOP_DIR="$work/desktop"
+e2e_work_folder
+e2e_private_home
 export TAVREL_REGISTRY_FILE="$work/registry.hive"
-mkdir -p "$HOME" "$TAVREL_DESKTOP_DIR" "$work/apps/Tavrel" "$work/bin" "$work/in" "$work/pristine"
-app="$work/apps/tavrel"
-cp "$tavrel" "$app"
-cp "$build/tavrel.settings" "$work/apps/"
-: >"$work/apps/Tavrel/losk.gb"  # registered already: no message box
+mkdir -p "$work/bin" "$work/in" "$work/pristine"
+e2e_install_copy "$work/apps" registered  # no message box
 
 # xdg-open records each folder it is asked to open, one per line.
 opened="$work/opened.txt"

@@ -10,18 +10,15 @@ build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/lib/xvfb.sh"
+source "$here/lib/program.sh"
 e2e_start_xvfb
 
 export TAVREL_DISPLAY_DRIVER=sdl
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION TAVREL_REGISTRY_FILE BROWSER
-work=$(mktemp -d)
-e2e_on_exit "rm -rf '$work'"
-export HOME="$work/home" TAVREL_DESKTOP_DIR="$work/desktop"
-export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config"
-mkdir -p "$HOME" "$TAVREL_DESKTOP_DIR" "$work/apps" "$work/some pics"
-app="$work/apps/tavrel"
-cp "$tavrel" "$app"
-cp "$build/tavrel.settings" "$work/apps/"
+e2e_work_folder
+e2e_private_home
+mkdir -p "$work/some pics"
+e2e_install_copy "$work/apps"
 
 fail=0
 # The visible windows of the process whose title contains the text (xdotool's own

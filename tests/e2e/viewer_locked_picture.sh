@@ -14,8 +14,7 @@ source "$here/lib/program.sh"
 e2e_start_xvfb
 
 export TAVREL_DISPLAY_DRIVER=sdl LC_ALL=C.UTF-8
-work=$(mktemp -d)
-e2e_on_exit "rm -rf '$work'"
+e2e_work_folder
 log="$work/tavrel.log"
 
 # A red picture 200 wide and 100 high on a blue stripe, locked by the program's own routine.

@@ -13,8 +13,7 @@ source "$here/lib/program.sh"
 e2e_start_xvfb
 
 export TAVREL_DISPLAY_DRIVER=sdl
-work=$(mktemp -d)
-e2e_on_exit "rm -rf '$work'"
+e2e_work_folder
 log="$work/tavrel.log"
 
 e2e_launch "$log" "$tavrel" "$work/picture.tavrel"
