@@ -166,25 +166,7 @@ TEST_F(BatchWindowTest, PressingOnTheLabelAndMovingDragsTheWindow) {
     Do([&] { display.PressLeft(window, kLabel.x, kLabel.y); });
     // The hand while the window follows: two movements with the button held, then
     // the release.
-    int step = 0;
-    display.SetIdleHandler([&] {
-        POINT screen = GetCursorPos();
-        POINT client{};
-        switch (step++) {
-            case 0:
-                client = HeadlessSession::ScreenToClient(window, screen.x + 25, screen.y + 10);
-                display.MovePointer(window, client.x, client.y);
-                break;
-            case 1:
-                client = HeadlessSession::ScreenToClient(window, screen.x + 25, screen.y + 10);
-                display.MovePointer(window, client.x, client.y);
-                break;
-            default:
-                client = HeadlessSession::ScreenToClient(window, screen.x, screen.y);
-                display.ReleaseLeft(window, client.x, client.y);
-                break;
-        }
-    });
+    session.PlayDrag(window, {{25, 10}, {25, 10}});
     // The first movement over the label starts the drag.
     Do([&] { display.MovePointer(window, kLabel.x + 1, kLabel.y); });
     display.SetIdleHandler({});

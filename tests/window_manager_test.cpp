@@ -162,28 +162,11 @@ TEST_F(WindowManagerTest, SystemMoveFollowsThePointerOnlyWhileTheButtonIsHeld) {
     display.ProcessQueued();
     // The user's hand, played while the move runs: two steps with the button held,
     // then the release, then a movement after it.
-    int step = 0;
     std::vector<POINT> seen;
-    display.SetIdleHandler([&] {
+    session.PlayDrag(hwnd, {{30, 20}, {-50, 5}}, [&] {
         RECT now{};
         GetWindowRect(hwnd, now);
         seen.push_back({now.left, now.top});
-        POINT screen = GetCursorPos();
-        POINT client{};
-        switch (step++) {
-            case 0:
-                client = HeadlessSession::ScreenToClient(hwnd, screen.x + 30, screen.y + 20);
-                display.MovePointer(hwnd, client.x, client.y);
-                break;
-            case 1:
-                client = HeadlessSession::ScreenToClient(hwnd, screen.x - 50, screen.y + 5);
-                display.MovePointer(hwnd, client.x, client.y);
-                break;
-            default:
-                client = HeadlessSession::ScreenToClient(hwnd, screen.x, screen.y);
-                display.ReleaseLeft(hwnd, client.x, client.y);
-                break;
-        }
     });
     SendMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
     display.SetIdleHandler({});
