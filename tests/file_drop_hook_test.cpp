@@ -15,6 +15,7 @@
 #include "platform/win/window.h"
 #include "support/death_test_dir.h"
 #include "support/headless_session.h"
+#include "support/window_calls.h"
 
 namespace tavrel {
 namespace {
@@ -76,13 +77,6 @@ TEST(FileDropHookDeathTest, WithoutTheDictionaryTheProcessEndsQuietlyWithCodeZer
 
 // ---- Attach, Detach and the window procedure ------------------------------------
 
-struct Call {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool operator==(const Call&) const = default;
-};
 std::vector<Call> previousCalls;
 
 LRESULT PreviousProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,17 +9,10 @@
 #include "platform/win/input.h"
 #include "platform/win/window.h"
 #include "support/headless_session.h"
+#include "support/window_calls.h"
 
 namespace tavrel {
 namespace {
-
-struct Call {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool operator==(const Call&) const = default;
-};
 
 std::vector<Call> baseCalls;
 std::vector<Call> subclassCalls;
