@@ -445,6 +445,9 @@ std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
                 "running X server.";
         return nullptr;
     }
+    // Before SDL starts: SDL keeps the handler it finds and puts it back when it
+    // shuts down, and failures still queued then must not end the program either.
+    XSetErrorHandler(ReportFailedXRequest);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_ENABLE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -462,7 +465,6 @@ std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
                 "desktop, or set DISPLAY to a running X server.";
         return nullptr;
     }
-    if (name == "x11") XSetErrorHandler(ReportFailedXRequest);
     Uint32 wakeEvent = SDL_RegisterEvents(1);
     return std::make_unique<SdlDriver>(wakeEvent);
 }
