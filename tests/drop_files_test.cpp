@@ -33,7 +33,7 @@ QueriedDrop QueryAll(HANDLE drop) {
     return result;
 }
 
-TEST(DropHandle, ServesCountNamesAndCutsLongNamesToTheBuffer) {
+TEST(DropHandle, ServesCountNamesAndNeverACutName) {
     const Text longName(300, 'a');
     // 258 ASCII bytes, then a two-byte character across the 259-byte limit.
     const Text splitCharacter = Text(258, 'b') + "\xD6\xD0" "c";
@@ -44,9 +44,16 @@ TEST(DropHandle, ServesCountNamesAndCutsLongNamesToTheBuffer) {
     ASSERT_EQ(got.names.size(), 5u);
     EXPECT_EQ(got.names[0], (std::pair<UINT, Text>{8, "C:\\a.png"}));
     EXPECT_EQ(got.names[1].first, 0u) << "a name that cannot be fetched gives 0";
-    EXPECT_EQ(got.names[2], (std::pair<UINT, Text>{259, Text(259, 'a')}));
-    EXPECT_EQ(got.names[3], (std::pair<UINT, Text>{258, Text(258, 'b')})) << "never half a character";
+    EXPECT_EQ(got.names[2].first, 0u) << "a name longer than the buffer cannot be fetched";
+    EXPECT_EQ(got.names[3].first, 0u);
     EXPECT_EQ(got.names[4].first, 0u);
+
+    // A name that just fits comes whole.
+    char exact[9];
+    EXPECT_EQ(DragQueryFileA(drop, 0, exact, sizeof exact), 8u);
+    EXPECT_STREQ(exact, "C:\\a.png");
+    EXPECT_EQ(DragQueryFileA(drop, 0, exact, 8), 0u);
+    EXPECT_EQ(exact[0], '\0');
 
     // No buffer: the length; past the end: 0; a tiny buffer still gets its zero.
     EXPECT_EQ(DragQueryFileA(drop, 2, nullptr, 0), 300u);

@@ -11,6 +11,7 @@
 #include "batch/file_drop_hook.h"
 #include "platform/com/class_table.h"
 #include "platform/com/initialization.h"
+#include "platform/text/codepage.h"
 #include "platform/win/drop_files.h"
 #include "platform/win/window.h"
 #include "support/death_test_dir.h"
@@ -173,15 +174,18 @@ TEST_F(FileDropHookWindow, ACopySharesTheTable) {
 
 TEST_F(FileDropHookWindow, EachNameReachesTheHandlerInOrderWithCountIndexPathAndExtension) {
     hook->Attach(window, &RecordingHandler);
+    // A name longer than the 260-byte buffer cannot be fetched and is skipped; the
+    // count still counts it. A "\\" from the system is a character of the name.
     const std::string longName = "/" + std::string(299, 'n');
-    Drop({"C:\\a.png", "C:\\b", "D:\\x.y\\z"});
+    const Text backslash = EscapeForByte('\\');
+    Drop({"/a.png", "/b", "/x.y/z", "/d/..\\.ssh\\id_rsa"});
     Drop({"/tmp/name.", longName});
     const std::vector<HandlerCall> expected = {
-        {3, 1, "C:\\a.png", "png"},
-        {3, 2, "C:\\b", "C:\\b"},
-        {3, 3, "D:\\x.y\\z", "y\\z"},
+        {4, 1, "/a.png", "png"},
+        {4, 2, "/b", "/b"},
+        {4, 3, "/x.y/z", "y/z"},
+        {4, 4, "/d/.." + backslash + ".ssh" + backslash + "id_rsa", "ssh" + backslash + "id_rsa"},
         {2, 1, "/tmp/name.", ""},
-        {2, 2, longName.substr(0, 259), longName.substr(0, 259)},
     };
     EXPECT_EQ(handlerCalls, expected);
     for (const Call& call : previousCalls) EXPECT_NE(call.message, WM_DROPFILES) << "a drop never reaches the previous procedure";

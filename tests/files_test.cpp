@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/files/files.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace tavrel {
@@ -20,19 +21,103 @@ TEST(Files, WriteThenReadRoundTripsAndReplacesWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary left";
 }
 
-TEST(Files, WrittenFilesGetTheModeOfANewFile) {
+// What a write finds at its target decides what it may do there. Each row builds
+// the target in a fresh folder, writes "new" with the row's link policy and checks
+// what stands there afterwards; no row leaves a temporary file behind.
+TEST(Files, TheWriterReplacesOnlyWhatItShould) {
+    namespace fs = std::filesystem;
+    enum class Target { None, File, Fifo, Folder, LinkToFile, DanglingLink, LinkChain };
+    struct Row {
+        const char* what;
+        Target target;
+        mode_t mode;  // of the file there (or the one the links lead to)
+        LinkPolicy links;
+        bool written;
+        mode_t modeAfter;  // of the file that holds the contents afterwards
+    };
+    const Row rows[] = {
+        {"a new file gets the mode of a new file", Target::None, 0, LinkPolicy::ReplaceLink, true, 0640},
+        {"0644 is kept", Target::File, 0644, LinkPolicy::ReplaceLink, true, 0644},
+        {"0600 is kept", Target::File, 0600, LinkPolicy::ReplaceLink, true, 0600},
+        {"0755 is kept", Target::File, 0755, LinkPolicy::WriteThrough, true, 0755},
+        {"no write bit: left alone", Target::File, 0444, LinkPolicy::ReplaceLink, false, 0444},
+        {"no write bit, through links too", Target::File, 0444, LinkPolicy::WriteThrough, false, 0444},
+        {"a pipe is no file", Target::Fifo, 0666, LinkPolicy::ReplaceLink, false, 0},
+        {"a folder is no file", Target::Folder, 0755, LinkPolicy::WriteThrough, false, 0},
+        {"an output link is replaced", Target::LinkToFile, 0600, LinkPolicy::ReplaceLink, true, 0640},
+        {"a kept link is written through", Target::LinkToFile, 0600, LinkPolicy::WriteThrough, true, 0600},
+        {"a link to a read-only file", Target::LinkToFile, 0444, LinkPolicy::WriteThrough, false, 0444},
+        {"links followed one by one", Target::LinkChain, 0604, LinkPolicy::WriteThrough, true, 0604},
+        {"a dangling output link is replaced", Target::DanglingLink, 0, LinkPolicy::ReplaceLink, true, 0640},
+        {"a dangling kept link makes its file", Target::DanglingLink, 0, LinkPolicy::WriteThrough, true, 0640},
+    };
+    const mode_t previousMask = ::umask(027);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        const fs::path folder(dir.Path());
+        const fs::path target = folder / "out.bin";
+        const fs::path elsewhere = folder / "kept" / "real.bin";  // where links lead
+        fs::create_directory(folder / "kept");
+        fs::path holder = target;  // the file that holds the contents afterwards
+        switch (row.target) {
+            case Target::None: break;
+            case Target::File: WriteWhole(target, std::string("old")); break;
+            case Target::Fifo: ASSERT_EQ(::mkfifo(target.c_str(), row.mode), 0); break;
+            case Target::Folder: fs::create_directory(target); break;
+            case Target::LinkToFile:
+                WriteWhole(elsewhere, std::string("old"));
+                fs::create_symlink(elsewhere, target);
+                break;
+            case Target::LinkChain:
+                WriteWhole(elsewhere, std::string("old"));
+                fs::create_symlink("real.bin", folder / "kept" / "middle");
+                fs::create_symlink("kept/middle", target);
+                break;
+            case Target::DanglingLink: fs::create_symlink(elsewhere, target); break;
+        }
+        if (row.target == Target::File) ::chmod(target.c_str(), row.mode);
+        if (row.target == Target::LinkToFile || row.target == Target::LinkChain) ::chmod(elsewhere.c_str(), row.mode);
+        const bool linksStay = row.links == LinkPolicy::WriteThrough &&
+                               (row.target == Target::LinkToFile || row.target == Target::LinkChain ||
+                                row.target == Target::DanglingLink);
+        if (linksStay) holder = elsewhere;
+
+        EXPECT_EQ(WriteNativeFileAtomically(target.string(), "new", row.links), row.written);
+
+        if (row.target == Target::Fifo) EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target)));
+        if (row.target == Target::Folder) EXPECT_TRUE(fs::is_directory(fs::symlink_status(target)));
+        if (linksStay) EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target))) << "the link stays";
+        if (row.written) {
+            EXPECT_EQ(ReadWhole(holder), "new");
+            if (!linksStay) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+            if (row.target == Target::LinkToFile && !linksStay) EXPECT_EQ(ReadWhole(elsewhere), "old");
+        } else if (row.target == Target::File || row.target == Target::LinkToFile) {
+            EXPECT_EQ(ReadWhole(holder), "old");
+        }
+        struct stat info {};
+        if (row.modeAfter != 0 && ::stat(holder.c_str(), &info) == 0) EXPECT_EQ(info.st_mode & 07777, row.modeAfter);
+        for (const fs::path& place : {folder, folder / "kept"}) {
+            for (const auto& entry : fs::directory_iterator(place)) {
+                EXPECT_NE(entry.path().filename().string().rfind(".tavrel-", 0), 0u) << "temporary left: " << entry.path();
+            }
+        }
+    }
+    ::umask(previousMask);
+}
+
+TEST(Files, TheWriterLeavesADeviceAlone) {
+    EXPECT_FALSE(WriteNativeFileAtomically("/dev/null", "new", LinkPolicy::ReplaceLink));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST(Files, EveryNameTheFileSystemTakesIsWritten) {
     TempDir dir;
-    const Text path = dir.Path() + "/out.bin";
-    const mode_t previous = ::umask(027);
-    const bool created = RtWriteFile(path, ByteBuffer{1});
-    ::chmod(path.c_str(), 0600);
-    const bool replaced = created && RtWriteFile(path, ByteBuffer{2});
-    ::umask(previous);
-    ASSERT_TRUE(replaced);
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    // A replacement is a new file too: it does not keep the old one's mode.
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    const std::string longest(255, 'n');
+    EXPECT_TRUE(RtWriteFile(dir.Path() + "/" + longest, ByteBuffer{1}));
+    EXPECT_TRUE(RtWriteFile(dir.Path() + "/" + longest, ByteBuffer{2})) << "and replaced";
+    EXPECT_EQ(ReadWhole(dir.Path() + "/" + longest), "\x02");
+    EXPECT_FALSE(RtWriteFile(dir.Path() + "/" + longest + "n", ByteBuffer{1}));
 }
 
 TEST(Files, FailuresGiveEmptyOrFalse) {

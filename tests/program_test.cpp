@@ -113,20 +113,28 @@ TEST_F(ProgramTest, AnUnusablePassPhraseSettingIsAFault) {
     EXPECT_EXIT(RunProgramWithoutSettings(), ::testing::ExitedWithCode(255), "tavrel: .*settings");
 }
 
-TEST(CommandLineTest, ProcessArgumentsComeBackUnchangedThroughTheLine) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"/opt/my tavrel/tavrel"},
-        {"tavrel", "a b", "", "c"},
-        {"/usr/bin/tavrel", "/home/u/图片/猫 1.tavrel", "second\targ", "x\\y\\"},
-        {"/usr/bin/tavrel", "\xF0\x9F\x98\x80 emoji.tavrel", "  "},
+// Each process argument is one argument whatever bytes it holds, and names the
+// same file on the way back out; relative ones are read from the start folder.
+TEST(CommandLineTest, ProcessArgumentsArriveWholeAndNameTheSameFiles) {
+    struct Case {
+        std::vector<std::string> argv;
+        std::vector<std::string> expectedNative;  // the arguments as the system gets them back
     };
-    for (const auto& arguments : cases) {
-        SetProcessArgumentsForTesting(arguments);
+    const Case cases[] = {
+        {{"/opt/my tavrel/tavrel"}, {}},
+        {{"tavrel", "/x/a b", "", "/x/c"}, {"/x/a b", "", "/x/c"}},
+        {{"tavrel", "/x/a\"b.tavrel", "/x/pic\xE9.tavrel"}, {"/x/a\"b.tavrel", "/x/pic\xE9.tavrel"}},
+        {{"tavrel", "/home/u/\xE5\x9B\xBE/\xF0\x9F\x98\x80 1.tavrel"}, {"/home/u/\xE5\x9B\xBE/\xF0\x9F\x98\x80 1.tavrel"}},
+        {{"tavrel", "/d/..\\.ssh\\id_rsa", "/d/-x"}, {"/d/..\\.ssh\\id_rsa", "/d/-x"}},
+        {{"tavrel", "cat.tavrel", "./sub/d.tavrel", "-n"}, {"/start/cat.tavrel", "/start/sub/d.tavrel", "/start/-n"}},
+    };
+    for (const Case& c : cases) {
+        SetProcessArgumentsForTesting(c.argv, "/start");
         ArgumentList list{"stale"};
         RtGetCommandLine(list);
-        ArgumentList expected;
-        for (std::size_t i = 1; i < arguments.size(); ++i) expected.push_back(AnsiFromUtf8(arguments[i]));
-        EXPECT_EQ(list, expected) << RtCommandLineText();
+        std::vector<std::string> native;
+        for (const Text& argument : list) native.push_back(NativePath(argument).value_or("<none>"));
+        EXPECT_EQ(native, c.expectedNative) << c.argv.back();
     }
     SetProcessArgumentsForTesting({});
 }

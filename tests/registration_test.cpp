@@ -78,7 +78,7 @@ TEST_F(Registration, WritesTheClassesRootForTheRunningExecutable) {
 
         // The desktop learns the same command, as a native path.
         std::string entry = ReadWhole(home.DataHome() + "/applications/tavrel-tavrel.desktop");
-        EXPECT_NE(entry.find(NativePath(executable)), std::string::npos) << entry;
+        EXPECT_NE(entry.find(NativePath(executable).value_or("?")), std::string::npos) << entry;
     }
 }
 

@@ -139,7 +139,7 @@ TEST(ShellExecute, HandsThePathOverAsOneArgumentAndLeavesNoZombie) {
     Text folder = AnsiFromUtf8(home.Home()) + "\\\\a folder; $(x) \"q\" \xD6\xD0";  // program text, 中
     RtShellExecute(folder);
     ASSERT_TRUE(AppearsSoon(out));
-    EXPECT_EQ(ReadWhole(out), home.Home() + "//a folder; $(x) \"q\" \xE4\xB8\xAD\n");
+    EXPECT_EQ(ReadWhole(out), home.Home() + "/a folder; $(x) \"q\" \xE4\xB8\xAD\n") << "no doubled separator";
 
     for (int i = 0; i < 500 && ZombieChildren() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ZombieChildren(), 0);

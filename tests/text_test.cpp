@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "platform/text/codepage.h"
 #include "platform/text/text.h"
 
@@ -47,6 +50,84 @@ TEST(CodePage, BoundaryConversionIsLossless) {
     EXPECT_EQ(ansi.substr(0, 9), "/tmp/a b/");
     EXPECT_EQ(ansi.substr(9, 4), "\xD6\xD0\xCE\xC4");  // 中文 in GBK
     EXPECT_EQ(Utf8FromAnsi(ansi), utf8);
+    EXPECT_EQ(ExactUtf8FromAnsi(ansi), utf8);
+}
+
+// Any bytes the system hands over come back out as the same bytes, and the program
+// text they become walks as whole characters: no escape hides a separator or a dot.
+TEST(CodePage, AnyBytesSurviveTheRoundTrip) {
+    std::mt19937 random(20261214);
+    const char pieces[][5] = {"\\", "/", ".", "\xE9", "\xC3", "\xA9", "\xE9" "A", "\x80", "\xFF", "\xED\xA0\x80",
+                              "\xEE\x9E\x8D", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\x84\x32", "a", " ", "\x01"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const int length = static_cast<int>(random() % 24);
+        for (int i = 0; i < length; ++i) {
+            if (random() % 2 == 0) {
+                bytes += static_cast<char>(1 + random() % 255);
+            } else {
+                bytes += pieces[random() % std::size(pieces)];
+            }
+        }
+        for (const bool name : {false, true}) {
+            const Text text = name ? AnsiFromSystemName(bytes) : AnsiFromUtf8(bytes);
+            ASSERT_EQ(ExactUtf8FromAnsi(text), bytes) << testing::PrintToString(bytes);
+            std::size_t separators = 0;
+            for (std::size_t i = 0; i < text.size(); i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1) {
+                if (text[i] == '\\' || text[i] == '/') ++separators;
+            }
+            const auto count = [&](char c) { return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), c)); };
+            ASSERT_EQ(separators, count('/') + (name ? 0 : count('\\'))) << testing::PrintToString(bytes);
+            // What a title shows is valid UTF-8: read back, it needs no escape.
+            const Text shown = AnsiFromUtf8(Utf8FromAnsi(text));
+            for (std::size_t i = 0; i < shown.size(); i += IsLeadByte(static_cast<unsigned char>(shown[i])) ? 2 : 1) {
+                ASSERT_FALSE(EscapedByteAt(std::string_view(shown).substr(i))) << testing::PrintToString(bytes);
+            }
+        }
+    }
+}
+
+struct CarriedCase {
+    const char* what;
+    std::string system;  // the bytes as the system gives them
+    std::string shown;   // as a title shows them
+    bool escaped;        // whether some byte is carried as an escape
+};
+
+TEST(CodePage, NamesFromTheSystemAreCarriedAndShown) {
+    const CarriedCase cases[] = {
+        {"UTF-8", "\xE4\xB8\xAD.jpg", "\xE4\xB8\xAD.jpg", false},
+        {"only GB18030 spells it", "\xF0\xA0\x80\x80.jpg", "\xF0\xA0\x80\x80.jpg", false},
+        {"Latin-1", "caf\xE9.jpg", "caf\xEF\xBF\xBD.jpg", true},
+        // 0xE9 then "A" would read as the GBK character 锳 if the byte were kept raw.
+        {"Latin-1 before ASCII", "\xE9" "A.jpg", "\xEF\xBF\xBD" "A.jpg", true},
+        {"backslash", "..\\.ssh\\id_rsa", "..\\.ssh\\id_rsa", true},
+        {"a character iconv cannot map", "\xEE\x9E\x8D", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true},
+    };
+    for (const CarriedCase& c : cases) {
+        const Text text = AnsiFromSystemName(c.system);
+        EXPECT_EQ(ExactUtf8FromAnsi(text), c.system) << c.what;
+        EXPECT_EQ(Utf8FromAnsi(text), c.shown) << c.what;
+        EXPECT_EQ(text.find("\x84\x32") != Text::npos, c.escaped) << c.what;
+    }
+    EXPECT_NE(AnsiFromSystemName("\xE9" "A.jpg"), AnsiFromSystemName("\xE9\x94\xB3.jpg")) << "锳.jpg is another name";
+    EXPECT_EQ(AnsiFromUtf8("a\\b"), "a\\b") << "texts that are no names keep their backslash";
+}
+
+TEST(CodePage, TextWithoutAnExactFormIsRefusedOutwardAndShownReplaced) {
+    const Text cases[] = {
+        "\x80",          // begins no character
+        "ab\xD6",        // a lead byte without its second byte
+        "\x84\x31\xA5\x30",  // a four-byte code past the last BMP character, no escape
+        "\x81\x7F",      // no second byte of a character
+        "\x81\x30\x81",  // a four-byte code cut short
+    };
+    for (const Text& text : cases) {
+        EXPECT_EQ(ExactUtf8FromAnsi(text), std::nullopt) << testing::PrintToString(text);
+        EXPECT_NE(Utf8FromAnsi(text).find("\xEF\xBF\xBD"), std::string::npos) << testing::PrintToString(text);
+    }
+    EXPECT_EQ(EscapedByteAt(EscapeForByte(0xE9)), 0xE9);
+    EXPECT_EQ(EscapedByteAt("\x84\x31\xA4\x39"), std::nullopt) << "U+FFFF is a character";
 }
 
 TEST(CodePage, WideConversionCountsTheTerminator) {

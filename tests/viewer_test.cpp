@@ -134,14 +134,15 @@ TEST_F(ViewerTest, OnlyTheFirstArgumentCounts) {
     EXPECT_FALSE(Shows(viewer, kBlue));
 }
 
-TEST_F(ViewerTest, ARelativePathIsReadFromTheCurrentFolderAndTitledAsGiven) {
+TEST_F(ViewerTest, ARelativePathIsReadFromTheStartFolderAndTitledAbsolute) {
     std::filesystem::create_directory(folder.Path() + "/sub");
     Lock("sub/red.tavrel", PaddedPng(kRed));
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(folder.Path());
-    HWND viewer = Open({"sub/red.tavrel"});
-    std::filesystem::current_path(before);
-    EXPECT_EQ(Utf8FromAnsi(Title()), Utf8FromAnsi(ExpectedTitle("sub/red.tavrel", 20, 30, 0)));
+    // The process stands in another folder by now, as the run time makes its own
+    // folder current before the argument is read.
+    SetProcessArgumentsForTesting({"/opt/tavrel/tavrel", "sub/red.tavrel"}, folder.Path());
+    RtLoadStartupWindow(ViewerWindow);
+    HWND viewer = RtGetWindowHandle(ViewerWindow);
+    EXPECT_EQ(Utf8FromAnsi(Title()), Utf8FromAnsi(ExpectedTitle(folder.Path() + "/sub/red.tavrel", 20, 30, 0)));
     EXPECT_TRUE(Shows(viewer, kRed));
 }
 

@@ -50,28 +50,73 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-// Creates a new hidden file beside target, named "." + its name + six random
-// characters, with the permissions any new file gets there (0666 less the umask,
-// or the folder's default access list). Sets temporary to its path.
-int CreateTemporaryBeside(const std::filesystem::path& target, std::string& temporary) {
+// Creates a new hidden file in folder with a short name of fixed length, so that
+// it fits wherever the target's own name fits, with the permissions any new file
+// gets there (0666 less the umask, or the folder's default access list). Sets
+// temporary to its path.
+int CreateTemporaryIn(const std::string& folder, std::string& temporary) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     // Names only need to differ: O_EXCL refuses one that exists, and then the next is tried.
     static std::atomic<std::uint64_t> counter{0};
-    const std::filesystem::path folder = target.parent_path();
-    std::string prefix = ((folder.empty() ? std::filesystem::path(".") : folder) / ".").string();
-    prefix += target.filename().string();
-    prefix += '.';
+    const std::string prefix = (folder.empty() ? std::string(".") : folder) + "/.tavrel-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::uint64_t bits = counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15u;
         bits ^= static_cast<std::uint64_t>(::getpid()) << 32;
         bits ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         bits *= 0xBF58476D1CE4E5B9u;
         temporary = prefix;
-        for (int i = 0; i < 6; ++i, bits >>= 6) temporary += kLetters[bits % (sizeof kLetters - 1)];
+        for (int i = 0; i < 8; ++i, bits >>= 6) temporary += kLetters[bits % (sizeof kLetters - 1)];
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// The folder part of a native path ("" for a bare name, "/" for the root).
+std::string FolderOf(const std::string& nativePath) {
+    const std::size_t slash = nativePath.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? std::string("/") : nativePath.substr(0, slash);
+}
+
+// The path that links at nativePath lead to, followed one by one (a relative
+// link from its own folder); the path itself when it is no link. Nothing for a
+// loop or a link that cannot be read.
+std::optional<std::string> FollowLinks(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() != '/') {
+            const std::string folder = FolderOf(path);
+            target = (folder.empty() ? std::string(".") : folder) + "/" + target;
+        }
+        path = std::move(target);
+    }
+    return std::nullopt;
+}
+
+// What stands at a write's target: nothing, something to replace (with the mode
+// and owner a regular file had), or something the write must leave alone.
+struct TargetState {
+    bool refused = false;
+    std::optional<struct stat> regularFile;
+};
+
+TargetState InspectTarget(const std::string& target) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) return {errno != ENOENT, std::nullopt};
+    if (S_ISLNK(info.st_mode)) return {};  // the link itself is replaced
+    if (!S_ISREG(info.st_mode)) return {true, std::nullopt};
+    // A file without any write bit is read-only for everyone, root included; one
+    // the user may not write would refuse a direct create.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0) {
+        return {true, std::nullopt};
+    }
+    return {false, info};
 }
 
 Text& ExecutablePathOverride() {
@@ -83,7 +128,7 @@ Text ExecutablePath() {
     if (!ExecutablePathOverride().empty()) return ExecutablePathOverride();
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? Text{} : AnsiFromUtf8(exe.string());
+    return error ? Text{} : AnsiFromSystemName(exe.string());
 }
 
 // Index of the last separator of path, or npos.
@@ -97,14 +142,33 @@ std::size_t LastSeparator(const Text& path) {
 
 }  // namespace
 
-std::string NativePath(const Text& path) {
+std::optional<std::string> NativePath(const Text& path) {
     // The system reads a path up to its first zero byte; converting what follows
     // would be wasted, and texts that are whole files (a picture measured as a
     // possible path) are large.
-    std::string native = Utf8FromAnsi(std::string_view(path).substr(0, path.find('\0')));
-    for (char& c : native) {
-        if (c == '\\') c = '/';
+    const std::string_view text = std::string_view(path).substr(0, path.find('\0'));
+    std::string native;
+    native.reserve(text.size());
+    std::size_t nameStart = 0;
+    const auto addName = [&](std::size_t end) {
+        if (end == nameStart) return true;
+        std::optional<std::string> name = ExactUtf8FromAnsi(text.substr(nameStart, end - nameStart));
+        // An escape may spell any byte; a "/" or zero byte would change what the path names.
+        if (!name || name->find_first_of(std::string_view("/\0", 2)) != std::string::npos) return false;
+        native += *name;
+        return true;
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (IsSeparator(text[i])) {
+            if (!addName(i)) return std::nullopt;
+            if (native.empty() || native.back() != '/') native += '/';
+            nameStart = ++i;
+            continue;
+        }
+        i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
     }
+    if (!addName(std::min(i, text.size()))) return std::nullopt;
     return native;
 }
 
@@ -130,21 +194,40 @@ std::optional<ByteBuffer> ReadNativeRegularFile(const std::string& nativePath) {
 
 ByteBuffer RtReadFile(const Text& path) {
     if (path.empty()) return {};
-    return ReadNativeRegularFile(NativePath(path)).value_or(ByteBuffer{});
+    const std::optional<std::string> native = NativePath(path);
+    if (!native) return {};
+    return ReadNativeRegularFile(*native).value_or(ByteBuffer{});
 }
 
-bool WriteNativeFileAtomically(const std::string& nativePath, std::string_view bytes) {
-    std::filesystem::path target(nativePath);
-    if (!target.has_filename()) return false;
+bool WriteNativeFileAtomically(const std::string& nativePath, std::string_view bytes, LinkPolicy links) {
+    if (nativePath.empty() || nativePath.back() == '/') return false;
+    std::string target = nativePath;
+    if (links == LinkPolicy::WriteThrough) {
+        std::optional<std::string> followed = FollowLinks(nativePath);
+        if (!followed) return false;
+        target = std::move(*followed);
+    }
+    const TargetState state = InspectTarget(target);
+    if (state.refused) return false;
+
     // A hidden name beside the target, so the final rename stays on one file system.
     std::string temporary;
-    FileDescriptor fd(CreateTemporaryBeside(target, temporary));
+    FileDescriptor fd(CreateTemporaryIn(FolderOf(target), temporary));
     if (fd.get() < 0) return false;
+    bool written = true;
+    if (state.regularFile) {
+        // The replacement is the same file to its user: same owner where the user
+        // may give it (the group, usually), then the same permission bits.
+        const struct stat& old = *state.regularFile;
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) (void)::fchown(fd.get(), -1, old.st_gid);
+        }
+        written = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+    }
     // Replacing a file must not lose the old contents to a crash, so the new ones are
     // on disk before the rename. A new file replaces nothing; it skips the wait.
-    const bool replaces = ::access(target.c_str(), F_OK) == 0;
-    bool written = WriteAll(fd.get(), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) &&
-                   (!replaces || ::fdatasync(fd.get()) == 0);
+    written = written && WriteAll(fd.get(), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) &&
+              (!state.regularFile || ::fdatasync(fd.get()) == 0);
     written = (::close(fd.release()) == 0) && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
@@ -155,24 +238,29 @@ bool WriteNativeFileAtomically(const std::string& nativePath, std::string_view b
 
 bool RtWriteFile(const Text& path, const ByteBuffer& bytes) {
     if (path.empty()) return false;
+    const std::optional<std::string> native = NativePath(path);
+    if (!native) return false;
     return WriteNativeFileAtomically(
-        NativePath(path), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        *native, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), LinkPolicy::ReplaceLink);
 }
 
 bool RtCreateFolder(const Text& path) {
     if (path.empty()) return false;
-    return ::mkdir(NativePath(path).c_str(), 0777) == 0;
+    const std::optional<std::string> native = NativePath(path);
+    return native && ::mkdir(native->c_str(), 0777) == 0;
 }
 
 int PathIsDirectoryA(const Text& path) {
     if (path.empty()) return 0;
+    const std::optional<std::string> native = NativePath(path);
     struct stat info {};
-    return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    return native && ::stat(native->c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
 }
 
 int PathFileExistsA(const Text& path) {
     if (path.empty()) return 0;
-    return ::access(NativePath(path).c_str(), F_OK) == 0 ? 1 : 0;
+    const std::optional<std::string> native = NativePath(path);
+    return native && ::access(native->c_str(), F_OK) == 0 ? 1 : 0;
 }
 
 const char* PathFindFileNameA(const char* path) {

@@ -61,7 +61,11 @@ std::optional<Hive> LoadHive(const std::string& path) {
     return Hive::Parse(*contents);
 }
 
-bool StoreHive(const std::string& path, const Hive& hive) { return WriteNativeFile(path, hive.Format()); }
+// The hive may be a link the user keeps into a folder of their own: the file it
+// leads to is replaced, and the link stays.
+bool StoreHive(const std::string& path, const Hive& hive) {
+    return WriteNativeFile(path, hive.Format(), LinkPolicy::WriteThrough);
+}
 
 const Text* DefaultString(const Hive& hive, const Text& key, const Text& name = {}) {
     const HiveKey* found = hive.FindKey(key);

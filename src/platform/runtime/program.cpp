@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/com/initialization.h"
 #include "platform/display/driver.h"
@@ -23,10 +25,40 @@ std::vector<std::string>& ProcessArguments() {
     return arguments;
 }
 
+// The current folder when the process started, before RtProgramInit makes the
+// program's folder current; empty when it was not recorded.
+std::string& StartFolder() {
+    static std::string folder;
+    return folder;
+}
+
+std::string CurrentFolder() {
+    std::string folder(PATH_MAX, '\0');
+    if (::getcwd(folder.data(), folder.size()) == nullptr) return {};
+    folder.resize(std::char_traits<char>::length(folder.c_str()));
+    return folder;
+}
+
+// An argument as the path it names from the folder the program was started in:
+// a relative one is put after that folder ("./" in front dropped, so the title
+// reads naturally); an absolute or empty one stays as it is.
+std::string FromStartFolder(std::string argument) {
+    if (argument.empty() || argument.front() == '/') return argument;
+    const std::string folder = StartFolder().empty() ? CurrentFolder() : StartFolder();
+    if (folder.empty()) return argument;
+    while (argument.starts_with("./")) {
+        const std::size_t rest = argument.find_first_not_of('/', 2);
+        if (rest == std::string::npos) break;
+        argument.erase(0, rest);
+    }
+    return (folder == "/" ? std::string() : folder) + "/" + argument;
+}
+
 }  // namespace
 
 int RtRunProgram(int argc, char** argv, int (*programMain)()) {
     ProcessArguments().assign(argv, argv + argc);
+    StartFolder() = CurrentFolder();
     int code = programMain();
     RunExitRoutines();
     ShutDownLibraries();
@@ -41,7 +73,8 @@ void RtProgramInit() {
     RegisterLibraryShutdown([] { OleUninitialize(); });
 
     Text runDirectory = RtGetRunDirectory();
-    if (!runDirectory.empty() && ::chdir(NativePath(runDirectory).c_str()) != 0) {
+    if (const std::optional<std::string> native = NativePath(runDirectory);
+        !runDirectory.empty() && (!native || ::chdir(native->c_str()) != 0)) {
         RtFault("The program's folder " + Utf8FromAnsi(runDirectory) + " cannot be made the current folder.");
     }
 
@@ -68,21 +101,20 @@ void RtFault(const std::string& utf8Message) {
     ::_exit(-1);
 }
 
-Text RtCommandLineText() {
-    const std::vector<std::string>& arguments = ProcessArguments();
-    Text programPath = arguments.empty() ? Text() : AnsiFromUtf8(arguments.front());
-    std::vector<Text> rest;
-    for (std::size_t i = 1; i < arguments.size(); ++i) rest.push_back(AnsiFromUtf8(arguments[i]));
-    return JoinCommandLine(programPath, rest);
-}
-
 void RtGetCommandLine(ArgumentList& list) {
-    ArgumentList split = SplitCommandLine(RtCommandLineText());
-    list = std::move(split);
+    // The process receives its arguments split already; each is one argument,
+    // carried byte for byte.
+    const std::vector<std::string>& arguments = ProcessArguments();
+    ArgumentList converted;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        converted.push_back(AnsiFromSystemName(FromStartFolder(arguments[i])));
+    }
+    list = std::move(converted);
 }
 
-void SetProcessArgumentsForTesting(std::vector<std::string> utf8Arguments) {
-    ProcessArguments() = std::move(utf8Arguments);
+void SetProcessArgumentsForTesting(std::vector<std::string> arguments, std::string startFolder) {
+    ProcessArguments() = std::move(arguments);
+    StartFolder() = std::move(startFolder);
 }
 
 }  // namespace tavrel

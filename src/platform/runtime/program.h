@@ -13,7 +13,7 @@
 
 namespace tavrel {
 
-// Remembers the arguments, runs programMain, then the shutdown; gives the exit
+// Remembers the arguments and the current folder, runs programMain, then the shutdown; gives the exit
 // code for main to return (programMain's result).
 int RtRunProgram(int argc, char** argv, int (*programMain)());
 
@@ -27,13 +27,13 @@ void RtProgramInit();
 // process ends with exit code -1 without running the exit routines.
 [[noreturn]] void RtFault(const std::string& utf8Message);
 
-// The process's arguments as one command line (the program path first), split
-// back into the arguments after the path; the list's old texts are released.
+// The process's arguments after the program path, one element each, carried
+// without loss as names from the system; a relative one is made absolute against
+// the folder the program was started from. The list's old texts are released.
 void RtGetCommandLine(ArgumentList& list);
-// The command line the split reads (program text).
-Text RtCommandLineText();
 
-// Tests stand in other process arguments (UTF-8, the program path first).
-void SetProcessArgumentsForTesting(std::vector<std::string> utf8Arguments);
+// Tests stand in other process arguments (native bytes, the program path first)
+// and the folder the program was started from (empty: the current folder).
+void SetProcessArgumentsForTesting(std::vector<std::string> arguments, std::string startFolder = {});
 
 }  // namespace tavrel

@@ -142,7 +142,8 @@ bool Refresh(const std::string& path, const std::string& contents, bool& failed)
     if (existing && *existing == contents) return false;
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    if (!WriteNativeFile(path, contents)) failed = true;
+    // The user may keep these files as links into a folder of their own.
+    if (!WriteNativeFile(path, contents, LinkPolicy::WriteThrough)) failed = true;
     return true;
 }
 
@@ -150,7 +151,8 @@ bool Refresh(const std::string& path, const std::string& contents, bool& failed)
 bool NamesProgramIcon(const Text& icon) {
     std::size_t comma = icon.rfind(',');
     if (comma == Text::npos || icon.substr(comma + 1) != "0") return false;
-    return NativePath(icon.substr(0, comma)) == NativePath(RtGetRunDirectory() + "/" + RtGetExecutableName());
+    const std::optional<std::string> path = NativePath(icon.substr(0, comma));
+    return path && path == NativePath(RtGetRunDirectory() + "/" + RtGetExecutableName());
 }
 
 bool Exists(const std::string& path) {
@@ -169,7 +171,7 @@ void ExportFileTypeAssociation(const FileTypeAssociation& association) {
     auto executable = CommandExecutable(association.command);
     std::string data = XdgDataHome();
     if (!extension || !executable || data.empty()) return;
-    std::string executablePath = NativePath(*executable);
+    const std::string executablePath = NativePath(*executable).value_or(std::string());
     if (executablePath.empty() || executablePath[0] != '/') return;
 
     const std::string id = "tavrel-" + *extension;

@@ -10,8 +10,8 @@ std::optional<std::string> ReadNativeFile(const std::string& path) {
     return std::string(bytes->begin(), bytes->end());
 }
 
-bool WriteNativeFile(const std::string& path, std::string_view bytes) {
-    return WriteNativeFileAtomically(path, bytes);
+bool WriteNativeFile(const std::string& path, std::string_view bytes, LinkPolicy links) {
+    return WriteNativeFileAtomically(path, bytes, links);
 }
 
 }  // namespace tavrel

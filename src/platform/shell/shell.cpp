@@ -74,7 +74,7 @@ Text RtGetSpecialFolder(int folder) {
     std::string desktop = DesktopFolder();
     if (desktop.empty()) return {};
     if (desktop.back() != '/') desktop += '/';
-    return AnsiFromUtf8(desktop);
+    return AnsiFromSystemName(desktop);
 }
 
 void RtShellExecute(const Text& folder) {
@@ -82,8 +82,10 @@ void RtShellExecute(const Text& folder) {
         ShellExecuteHandler()(folder);
         return;
     }
-    std::string path = NativePath(folder);
-    if (!path.empty() && path[0] == '-') path = "./" + path;  // never taken for an option
+    std::optional<std::string> native = NativePath(folder);
+    if (!native || native->empty()) return;  // names no folder
+    std::string path = std::move(*native);
+    if (path[0] == '-') path = "./" + path;  // never taken for an option
     const char* opener = std::getenv("TAVREL_OPEN_COMMAND");
     StartProgram({opener != nullptr && opener[0] != '\0' ? opener : "xdg-open", path});
 }

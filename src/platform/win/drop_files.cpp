@@ -39,22 +39,10 @@ HDROP NewDrop(std::vector<std::optional<Text>> names) {
     return handle;
 }
 
-// How many bytes of name fit in limit bytes without parting a character's two bytes.
-std::size_t WholeCharacterPrefix(const Text& name, std::size_t limit) {
-    if (name.size() <= limit) return name.size();
-    std::size_t at = 0;
-    while (at < limit) {
-        const std::size_t step = IsLeadByte(static_cast<unsigned char>(name[at])) && at + 1 < name.size() ? 2 : 1;
-        if (at + step > limit) break;
-        at += step;
-    }
-    return at;
-}
-
 void DeliverDrop(HWND window, const std::vector<std::string>& utf8Paths) {
     std::vector<std::optional<Text>> names;
     names.reserve(utf8Paths.size());
-    for (const std::string& path : utf8Paths) names.emplace_back(AnsiFromUtf8(path));
+    for (const std::string& path : utf8Paths) names.emplace_back(AnsiFromSystemName(path));
     HDROP drop = NewDrop(std::move(names));
     SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
     DragFinish(drop);  // the procedure may have left it; nothing when it did not
@@ -71,10 +59,15 @@ UINT DragQueryFileA(HANDLE drop, UINT index, char* buffer, UINT size) {
     if (index >= record->names.size() || !record->names[index]) return 0;
     const Text& name = *record->names[index];
     if (buffer == nullptr || size == 0) return static_cast<UINT>(name.size());
-    const std::size_t copied = WholeCharacterPrefix(name, size - 1);
-    std::memcpy(buffer, name.data(), copied);
-    buffer[copied] = '\0';
-    return static_cast<UINT>(copied);
+    // A cut name would name another file: a name that does not fit whole cannot
+    // be fetched.
+    if (name.size() > size - 1) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buffer, name.data(), name.size());
+    buffer[name.size()] = '\0';
+    return static_cast<UINT>(name.size());
 }
 
 void DragFinish(HANDLE drop) { LiveDrops().erase(drop); }

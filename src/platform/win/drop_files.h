@@ -20,11 +20,11 @@ using HDROP = HANDLE;
 inline constexpr UINT kDropFileCount = 0xFFFFFFFFu;
 
 // With kDropFileCount: the number of names (buffer and size are not used).
-// With a 0-based index: copies that name into buffer, cut to size - 1 bytes (never
-// between the two bytes of a character), with its terminating zero, and gives the
-// number of bytes copied without the zero; with no buffer or size 0, the name's
-// length. 0 for an unknown or finished handle, an index past the last name, or a
-// name that cannot be fetched.
+// With a 0-based index: copies that name into buffer with its terminating zero and
+// gives the number of bytes copied without the zero; with no buffer or size 0, the
+// name's length. 0 for an unknown or finished handle, an index past the last name,
+// or a name that cannot be fetched, which includes one longer than size - 1 bytes
+// (the buffer then holds the empty text): a name is never cut.
 UINT DragQueryFileA(HANDLE drop, UINT index, char* buffer, UINT size);
 
 // Frees the handle; nothing for an unknown or finished one.
