@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <random>
@@ -53,6 +54,18 @@ TEST(CodePage, BoundaryConversionIsLossless) {
     EXPECT_EQ(ExactUtf8FromAnsi(ansi), utf8);
 }
 
+bool IsValidUtf8(const std::string& text) {
+    iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+    std::string out(text.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    char* to = out.data();
+    std::size_t inLeft = text.size();
+    std::size_t outLeft = out.size();
+    const bool valid = iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    return valid;
+}
+
 // Any bytes the system hands over come back out as the same bytes, and the program
 // text they become walks as whole characters: no escape hides a separator or a dot.
 TEST(CodePage, AnyBytesSurviveTheRoundTrip) {
@@ -78,11 +91,7 @@ TEST(CodePage, AnyBytesSurviveTheRoundTrip) {
             }
             const auto count = [&](char c) { return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), c)); };
             ASSERT_EQ(separators, count('/') + (name ? 0 : count('\\'))) << testing::PrintToString(bytes);
-            // What a title shows is valid UTF-8: read back, it needs no escape.
-            const Text shown = AnsiFromUtf8(Utf8FromAnsi(text));
-            for (std::size_t i = 0; i < shown.size(); i += IsLeadByte(static_cast<unsigned char>(shown[i])) ? 2 : 1) {
-                ASSERT_FALSE(EscapedByteAt(std::string_view(shown).substr(i))) << testing::PrintToString(bytes);
-            }
+            ASSERT_TRUE(IsValidUtf8(Utf8FromAnsi(text))) << "what a title shows: " << testing::PrintToString(bytes);
         }
     }
 }
