@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The real program under Xvfb with the SDL2 display: a start without arguments
 # opens the batch window; a real XDND drop of several files (one with a space, one
-# with a non-ASCII name) locks them into the desktop's "tavr" folder; a click on the
-# mode button switches to unlocking, and a drop of the locked files gives the
-# originals back byte for byte in the day's folder. The output folder is opened
-# once per drop (xdg-open is a stand-in that records its argument). The program
-# stands in a folder of its own, with a home and a desktop of its own.
+# with a non-ASCII name, one whose name is not UTF-8) locks them into the desktop's
+# "tavr" folder; a click on the mode button switches to unlocking, and a drop of the
+# locked files gives the originals back byte for byte in the day's folder. The
+# output folder is opened once per drop (xdg-open is a stand-in that records its
+# argument). The program stands in a folder of its own, with a home and a desktop
+# of its own.
 # Usage: batch_drop.sh <path-to-tavrel> <build-dir>
 set -euo pipefail
 tavrel=$(realpath "$1")
@@ -39,9 +40,10 @@ SCRIPT
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
-names=("plain.bin" "with space.jpg" "中文 图片.png" "it's \"q\".gif")
-bases=("plain" "with space" "中文 图片" "it's \"q\"")
-sizes=(1 4093 65536 200000)
+# The last name is Latin-1, not UTF-8: its URI carries the byte as %E9.
+names=("plain.bin" "with space.jpg" "中文 图片.png" "it's \"q\".gif" $'caf\xe9.jpg')
+bases=("plain" "with space" "中文 图片" "it's \"q\"" $'caf\xe9')
+sizes=(1 4093 65536 200000 777)
 inputs=()
 for i in "${!names[@]}"; do
   head -c "${sizes[$i]}" /dev/urandom >"$work/in/${names[$i]}"
