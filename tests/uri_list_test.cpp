@@ -17,6 +17,8 @@ TEST(UriListTest, LocalFileUrisAndAbsolutePathsOnly) {
         {"file://localhost/tmp/x\nfile://thishost/tmp/y\nfile://elsewhere/tmp/z", {"/tmp/x", "/tmp/y"}},
         {"# a comment\n\nhttp://example.com/a.png\nrelative/name\n/abs/path\n", {"/abs/path"}},
         {"file:/tmp/one%2", {"/tmp/one%2"}},
+        // Names that are not UTF-8 keep their bytes; a zero byte would cut the name.
+        {"file:///tmp/caf%E9.jpg\nfile:///tmp/a%5Cb\nfile:///tmp/x%00y\n", {"/tmp/caf\xE9.jpg", "/tmp/a\\b"}},
         {"FILE:///tmp/Upper", {"/tmp/Upper"}},
         {"file://", {}},
         {"", {}},

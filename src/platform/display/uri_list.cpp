@@ -65,7 +65,12 @@ std::vector<std::string> PathsFromUriList(std::string_view text, std::string_vie
                 rest.remove_prefix(slash);
             }
             std::string path = PercentDecoded(rest);
-            if (!path.empty() && path.front() == '/') paths.push_back(std::move(path));
+            // Names are bytes and come through as they are (%E9 is the byte 0xE9),
+            // but no name holds a zero byte: one would end the path early and name
+            // another file.
+            if (!path.empty() && path.front() == '/' && path.find('\0') == std::string::npos) {
+                paths.push_back(std::move(path));
+            }
         } else if (line.front() == '/') {
             paths.emplace_back(line);
         }
