@@ -13,6 +13,8 @@
 
 #include "app/program.h"
 #include "app/window_refs.h"
+#include "lockfile/locked_data.h"
+#include "lockfile/pass_phrase.h"
 #include "platform/display/headless.h"
 #include "platform/files/files.h"
 #include "platform/runtime/exit.h"
@@ -111,6 +113,41 @@ TEST_F(ProgramTest, NoDisplayIsAFaultWithMinusOneAndNoExitRoutines) {
 
 TEST_F(ProgramTest, AnUnusablePassPhraseSettingIsAFault) {
     EXPECT_EXIT(RunProgramWithoutSettings(), ::testing::ExitedWithCode(255), "tavrel: .*settings");
+}
+
+// The run time makes the program's folder current before the viewer reads its
+// argument; a relative one still names the file in the folder the user was in.
+[[noreturn]] void RunProgramFromAnotherFolder() {
+    int code = 0;
+    {
+        TempDir place;
+        TempDir start;
+        PlaceWholeProgram(place.Path());
+        const ByteBuffer picture = ToBytes("not even a picture");
+        if (!RtWriteFile(start.Path() + "/cat.tavrel", RtEncryptData(picture, PassPhrase(), kLockedDataSelector))) {
+            ::_exit(2);
+        }
+        if (::chdir(start.Path().c_str()) != 0) ::_exit(2);
+        static std::string expectedTitle;
+        static std::string programFolder;
+        expectedTitle = start.Path() + "/cat.tavrel ";
+        programFolder = place.Path();
+        code = RunWholeProgram({"/opt/tavrel/tavrel", "cat.tavrel"}, [picture](HeadlessDisplay& headless) {
+            HWND viewer = RtGetWindowHandle(ViewerWindow);
+            if (viewer == nullptr) return;
+            const std::string title = Utf8FromAnsi(GetWindowTextA(viewer));
+            if (title.rfind(expectedTitle, 0) == 0) std::fputs("<titled>", stderr);
+            if (RtReadProperty(ViewerPicture, 10).AsBytes() == picture) std::fputs("<read>", stderr);
+            if (std::filesystem::current_path() == programFolder) std::fputs("<in its folder>", stderr);
+            headless.RequestClose(viewer);
+        });
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
+}
+
+TEST_F(ProgramTest, ARelativeArgumentNamesTheFileInTheFolderTheProgramStartedIn) {
+    EXPECT_EXIT(RunProgramFromAnotherFolder(), ::testing::ExitedWithCode(0), "^<titled><read><in its folder>$");
 }
 
 // Each process argument is one argument whatever bytes it holds, and names the
