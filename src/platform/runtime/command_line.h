@@ -1,5 +1,7 @@
 #pragma once
-// The command line as one line of bytes, and its split into arguments.
+// A Windows-style command line given as one text (the registered open command,
+// `path "%1"`, is one), and its split into arguments. The process's own arguments
+// arrive split already and never go through this (see RtGetCommandLine).
 //
 // The split: the program's own path is skipped (quoted: up to the next double
 // quote, then one space if there is one; unquoted: up to and including the first
@@ -23,7 +25,8 @@ using ArgumentList = std::vector<Text>;
 
 ArgumentList SplitCommandLine(std::string_view line);
 
-// A line that SplitCommandLine turns back into exactly these arguments: the path
+// A line that SplitCommandLine turns back into these arguments, for checking the
+// split against lines made from known arguments: the path
 // and every argument are quoted. The split has no escape, so two things cannot be
 // expressed, and are left out of the line rather than allowed to shift or merge
 // the arguments: a double quote inside an argument (except as the second byte of a
