@@ -152,6 +152,23 @@ TEST_F(Registry, OverridePathAndUnwritablePlaces) {
     EXPECT_FALSE(RtWriteRegistryValue(HKEY_CLASSES_ROOT, "k\\v", 1)) << "its folder cannot exist";
 }
 
+TEST_F(Registry, AHiveKeptAsALinkIsWrittenThroughAndAReadOnlyOneIsLeftAlone) {
+    namespace fs = std::filesystem;
+    const fs::path kept = home.Home() + "/dotfiles/registry.hive";
+    fs::create_directories(kept.parent_path());
+    fs::create_directories(fs::path(HivePath()).parent_path());
+    fs::create_symlink(kept, HivePath());
+    ASSERT_TRUE(RtWriteRegistryValue(HKEY_CLASSES_ROOT, "k\\v", 1));
+    EXPECT_TRUE(fs::is_symlink(HivePath())) << "the link stays";
+    EXPECT_NE(ReadWhole(kept).find("[k]"), std::string::npos) << "the file it leads to holds the value";
+
+    const std::string before = ReadWhole(kept);
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(RtWriteRegistryValue(HKEY_CLASSES_ROOT, "k\\w", 2)) << "no write bit: not rewritten";
+    EXPECT_EQ(ReadWhole(kept), before);
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
 TEST_F(Registry, ConcurrentWritersLoseNothing) {
     auto writer = [](char name) {
         for (int i = 0; i < 20; ++i) RtWriteRegistryValue(HKEY_CLASSES_ROOT, Text("k\\") + name + RtToText(i), i);
