@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
         std::fputs("usage: tavrel_lock <input> <output>\n", stderr);
         return 1;
     }
-    const ByteBuffer data = RtReadFile(AnsiFromUtf8(argv[1]));
+    const ByteBuffer data = RtReadFile(AnsiFromSystemName(argv[1]));
     const ByteBuffer locked = RtEncryptData(data, PassPhrase(), kLockedDataSelector);
-    if (locked.empty() || !RtWriteFile(AnsiFromUtf8(argv[2]), locked)) {
+    if (locked.empty() || !RtWriteFile(AnsiFromSystemName(argv[2]), locked)) {
         std::fputs("tavrel_lock: nothing locked (unreadable or empty input, or no pass phrase)\n", stderr);
         return 1;
     }
