@@ -22,11 +22,9 @@ public:
 
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
-    // Converts all of input; each undecodable byte is handed to onInvalid, which
-    // appends its stand-in to the output and consumes the byte.
     // Converts all of input, or nothing when any of it does not convert.
     std::optional<std::string> ConvertStrict(std::string_view input) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // start from the initial state
         std::string output(input.size() * 2 + 8, '\0');
         char* in = const_cast<char*>(input.data());
         std::size_t inLeft = input.size();
@@ -44,6 +42,8 @@ public:
         return output;
     }
 
+    // Converts all of input; each undecodable byte is handed to onInvalid, which
+    // appends its stand-in to the output and consumes the byte.
     template <typename OnInvalid>
     std::string Convert(std::string_view input, OnInvalid onInvalid) {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // start from the initial state
