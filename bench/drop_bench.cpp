@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/window_refs.h"
+#include "batch/batch_texts.h"
 #include "batch/file_names.h"
 #include "batch/process_dropped_file.h"
 #include "lockfile/pass_phrase.h"

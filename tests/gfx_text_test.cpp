@@ -31,14 +31,23 @@ TEST(GfxText, ChineseTextMeasuresAndDrawsInsideItsBoxOnly) {
     EXPECT_GT(inked, 40);
 }
 
+// How many pixels differ from the button face the canvas was filled with.
+int ChangedPixels(const Image& canvas) {
+    int changed = 0;
+    for (Pixel pixel : canvas.pixels) changed += pixel != kButtonFace;
+    return changed;
+}
+
 TEST(GfxText, DrawingClipsToATooSmallBoxAndToTheImage) {
     const auto font = Font::Open(kSongTi, 12);
     Image canvas(30, 12, kButtonFace);
     const Rect box{20, 2, 40, 6};  // wider than the image, shorter than a line
     font->DrawLine(canvas, kLockMode, box, Rgb(0, 0, 0), HorizontalAlign::Left);
     font->DrawLine(canvas, kLockMode, {-50, -50, 200, 200}, Rgb(0, 0, 0), HorizontalAlign::Right);
+    EXPECT_GT(ChangedPixels(canvas), 0) << "a box reaching past the image still draws inside it";
     Image fresh(30, 12, kButtonFace);
     font->DrawLine(fresh, kLockMode, box, Rgb(0, 0, 0), HorizontalAlign::Left);
+    EXPECT_GT(ChangedPixels(fresh), 0) << "the part of the line inside the box is drawn";
     for (int y = 0; y < fresh.height; ++y)
         for (int x = 0; x < fresh.width; ++x) {
             if (fresh.At(x, y) != kButtonFace) {

@@ -6,13 +6,12 @@
 
 #include <string>
 
-#include "batch/batch_window.h"
-#include "batch/process_dropped_file.h"
+#include "batch/batch_texts.h"
 #include "platform/runtime/message_box.h"
 #include "platform/text/codepage.h"
 #include "platform/text/text.h"
-#include "registration/registration.h"
-#include "viewer/view_locked_file.h"
+#include "registration/registration_texts.h"
+#include "viewer/viewer_texts.h"
 
 namespace tavrel {
 namespace {

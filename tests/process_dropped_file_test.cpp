@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/window_refs.h"
+#include "batch/batch_texts.h"
 #include "batch/file_names.h"
 #include "batch/process_dropped_file.h"
 #include "lockfile/locked_data.h"

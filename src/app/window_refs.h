@@ -17,4 +17,10 @@ inline constexpr WindowRef StatusLabel{2, 2};
 inline constexpr WindowRef FileListBox{2, 3};
 inline constexpr WindowRef SkinnedFrame{2, 4};
 
+// The property numbers the program reads and writes.
+inline constexpr int kWidthProperty = 2;
+inline constexpr int kHeightProperty = 3;
+inline constexpr int kCaptionProperty = 8;  // a window's caption, a kit button's or label's text
+inline constexpr int kPictureProperty = 10;  // a picture box's picture
+
 }  // namespace tavrel

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/window_refs.h"
+#include "batch/batch_texts.h"
 #include "batch/process_dropped_file.h"
 #include "platform/runtime/forms.h"
 
@@ -26,8 +27,9 @@ Text CopyTextOrEmpty(const char* text) {
 }
 
 void OnModeButtonClick() {
-    const bool lock = RtReadProperty(ModeButton, 8).AsText() == batch_text::kLockModeCaption;
-    RtWriteProperty(ModeButton, 8, lock ? batch_text::kUnlockModeCaption : batch_text::kLockModeCaption);
+    using namespace batch_text;
+    const bool lock = RtReadProperty(ModeButton, kCaptionProperty).AsText() == kLockModeCaption;
+    RtWriteProperty(ModeButton, kCaptionProperty, lock ? kUnlockModeCaption : kLockModeCaption);
 }
 
 void OnStatusLabelMouseMove(std::int32_t, std::int32_t) {

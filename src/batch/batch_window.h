@@ -10,12 +10,6 @@
 
 namespace tavrel {
 
-namespace batch_text {
-// "解密模式": the caption the mode button gets when it leaves the lock mode
-// (kLockModeCaption, beside the per-file step).
-inline constexpr char kUnlockModeCaption[] = "\xBD\xE2\xC3\xDC\xC4\xA3\xCA\xBD";
-}  // namespace batch_text
-
 // BatchWindow's created event: attaches DropHook with DroppedFileCallback.
 void OnBatchWindowCreated();
 // The drop hook's per-file routine (a DroppedFileHandler): count in the window-

@@ -25,24 +25,24 @@ public:
     // Runs Initialize: COM and the table. When the table cannot be made the process
     // ends here with exit code 0 and no message.
     FileDropHook();
-    virtual ~FileDropHook();
+    ~FileDropHook();
     FileDropHook(const FileDropHook&) = delete;
     FileDropHook& operator=(const FileDropHook&) = delete;
 
     // Runs Terminate and lets go of the table's reference.
-    virtual void Destroy();
+    void Destroy();
     // A new hook sharing this one's table (one more reference, the same entries).
     // It holds a COM initialisation of its own, so destroying it keeps the
     // thread's count balanced.
-    virtual std::unique_ptr<FileDropHook> Copy() const;
+    std::unique_ptr<FileDropHook> Copy() const;
 
     // Makes the window accept dropped files and hands every dropped name to the
     // handler. 1 when it attached the window, 0 when the window was attached
     // already (nothing is changed then).
-    virtual int Attach(HWND window, DroppedFileHandler handler);
+    int Attach(HWND window, DroppedFileHandler handler);
     // Puts back the window's style and procedure and removes what Attach added.
     // 1 when it restored the window, 0 when the window is not attached.
-    virtual int Detach(HWND window);
+    int Detach(HWND window);
 
 private:
     struct CopyOf {};

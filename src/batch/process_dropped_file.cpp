@@ -1,6 +1,7 @@
 #include "batch/process_dropped_file.h"
 
 #include "app/window_refs.h"
+#include "batch/batch_texts.h"
 #include "batch/file_names.h"
 #include "lockfile/locked_data.h"
 #include "lockfile/pass_phrase.h"
@@ -11,15 +12,10 @@
 #include "platform/shell/shell.h"
 
 namespace tavrel {
+
+using namespace batch_text;
+
 namespace {
-
-constexpr int kCaptionProperty = 8;
-
-constexpr char kLockFolder[] = "\\tavr";         // after the desktop path
-constexpr char kLockFolderSlash[] = "\\tavr\\";  // after the desktop path, before the base name
-constexpr char kLockedExtension[] = ".tavrel";
-constexpr char kSeparator[] = "\\";
-constexpr char kUnlockedExtension[] = ".png";
 
 // The desktop folder, asked anew for every path.
 Text Desktop() { return RtGetSpecialFolder(SPECIAL_FOLDER_DESKTOP); }
@@ -37,10 +33,10 @@ bool WriteKeepsUserData(const Text& input, const Text& output, const ByteBuffer&
 
 void ProcessDroppedFile(std::int32_t count, std::int32_t index, const Text& path, const Text& /*extension*/) {
     // The mode, from the button's caption, every time.
-    const bool lockMode = RtReadProperty(ModeButton, kCaptionProperty).AsText() == batch_text::kLockModeCaption;
+    const bool lockMode = RtReadProperty(ModeButton, kCaptionProperty).AsText() == kLockModeCaption;
 
     // What is being done, before anything can fail.
-    RtWriteProperty(StatusLabel, kCaptionProperty, Text(batch_text::kRunningPrefix) + path);
+    RtWriteProperty(StatusLabel, kCaptionProperty, Text(kRunningPrefix) + path);
 
     // Read, then lock or unlock; the input is closed before any output exists.
     ByteBuffer result;

@@ -8,13 +8,6 @@
 
 namespace tavrel {
 
-namespace batch_text {
-// "加密模式": the mode button's caption that selects locking; any other unlocks.
-inline constexpr char kLockModeCaption[] = "\xBC\xD3\xC3\xDC\xC4\xA3\xCA\xBD";
-// "执行中：": the status label's text before the path of the file being handled.
-inline constexpr char kRunningPrefix[] = "\xD6\xB4\xD0\xD0\xD6\xD0\xA3\xBA";
-}  // namespace batch_text
-
 // Handles name index (1-based) of a drop of count names. Locked files go to
 // <desktop>\tavr\<base name>.tavrel, unlocked ones to <desktop>\<day of the
 // month>\<base name>.png; after the name whose index equals count the output

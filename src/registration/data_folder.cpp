@@ -1,4 +1,5 @@
 #include "registration/registration.h"
+#include "registration/registration_texts.h"
 
 #include "platform/files/files.h"
 #include "platform/runtime/message_box.h"

@@ -34,13 +34,4 @@ std::int32_t RegisterFileType(const Text& pattern, const std::optional<Text>& ex
                               const std::optional<Text>& icon = std::nullopt,
                               const std::optional<Text>& contentType = std::nullopt);
 
-// The program's texts of the registration, code page 936.
-namespace registration_text {
-inline const Text kDataFolder = "\\Tavrel";
-inline const Text kMarkerFile = "\\Tavrel\\losk.gb";
-inline const Text kFilePattern = "*.tavrel";
-inline const Text kRegistered = "\xD2\xD1\xB9\xD8\xC1\xAA\xB8\xF1\xCA\xBD\xA3\xBA*.tavrel";  // 已关联格式：*.tavrel
-inline const Text kRegistrationFailed = "\xB8\xF1\xCA\xBD\xB9\xD8\xC1\xAA\xCA\xA7\xB0\xDC\xA3\xA1";  // 格式关联失败！
-}  // namespace registration_text
-
 }  // namespace tavrel

@@ -7,6 +7,7 @@
 #include "platform/files/files.h"
 #include "platform/runtime/forms.h"
 #include "viewer/picture_measure.h"
+#include "viewer/viewer_texts.h"
 
 namespace tavrel {
 
@@ -20,17 +21,17 @@ void ViewLockedFile() {
     const std::int32_t width = GetPictureWidth(unlocked);
     const auto megabytes = static_cast<std::int32_t>(BytesToMegabytes(GetByteCount(unlocked)));
 
-    const Text title = path + viewer_text::kOpenParenthesis + RtToText(height) + viewer_text::kTimes +
-                       RtToText(width) + viewer_text::kPixelsComma + RtToText(megabytes) +
-                       viewer_text::kMegabytesClose;
-    RtWriteProperty(ViewerWindow, 8, title);
+    using namespace viewer_text;
+    const Text title = path + kOpenParenthesis + RtToText(height) + kTimes + RtToText(width) + kPixelsComma +
+                       RtToText(megabytes) + kMegabytesClose;
+    RtWriteProperty(ViewerWindow, kCaptionProperty, title);
     // Handed over, not copied: the box keeps the one copy it makes.
-    RtWriteProperty(ViewerPicture, 10, PropertyValue(std::move(unlocked)));
+    RtWriteProperty(ViewerPicture, kPictureProperty, PropertyValue(std::move(unlocked)));
 }
 
 void OnViewerSizeChanged() {
-    RtWriteProperty(ViewerPicture, 2, RtGetClientWidth(ViewerWindow));
-    RtWriteProperty(ViewerPicture, 3, RtGetClientHeight(ViewerWindow));
+    RtWriteProperty(ViewerPicture, kWidthProperty, RtGetClientWidth(ViewerWindow));
+    RtWriteProperty(ViewerPicture, kHeightProperty, RtGetClientHeight(ViewerWindow));
 }
 
 std::int32_t GetByteCount(const ByteBuffer& bytes) { return RtBytesLength(bytes); }

@@ -21,12 +21,4 @@ std::int32_t GetByteCount(const ByteBuffer& bytes);
 // count / 2^20.
 double BytesToMegabytes(std::int32_t count);
 
-// The title's literals, code page 936.
-namespace viewer_text {
-inline const Text kOpenParenthesis = "\x20\xA3\xA8";                    //  （
-inline const Text kTimes = "\xA1\xC1";                                  // ×
-inline const Text kPixelsComma = "\xCF\xF1\xCB\xD8\xA3\xAC";            // 像素，
-inline const Text kMegabytesClose = "\x20\x4D\x42\xA3\xA9";             //  MB）
-}  // namespace viewer_text
-
 }  // namespace tavrel

@@ -156,6 +156,12 @@ void StretchAreaAverage(Image& target, const Image& source, Rect destination, Re
 
 }  // namespace
 
+Rect Intersect(Rect a, Rect b) {
+    int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
 void Fill(Image& target, Rect area, Pixel color) {
     const Rect clip = ClipTo(area, target.width, target.height);
     for (int y = clip.y; y < clip.y + clip.height; ++y) {

@@ -31,6 +31,9 @@ struct Rect {
     bool Empty() const { return width <= 0 || height <= 0; }
 };
 
+// The area both rectangles cover; empty (at the larger corner) when they do not meet.
+Rect Intersect(Rect a, Rect b);
+
 struct Image {
     int width = 0;
     int height = 0;

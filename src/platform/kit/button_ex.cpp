@@ -91,17 +91,10 @@ private:
     bool held_ = false;  // a press began on the button and the left button is still down
 };
 
-LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto* button = dynamic_cast<ButtonEx*>(Component::FromHandle(hwnd))) {
-        return button->OnMessage(message, wParam, lParam);
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 }  // namespace
 
 std::unique_ptr<Component> CreateSkinnedButton(const ComponentContext& context) {
-    RegisterKitClass(kClass, ButtonProc, palette::kBody, true);
+    RegisterKitClass(kClass, Component::WindowProc<ButtonEx>, palette::kBody, true);
     auto button = std::make_unique<ButtonEx>();
     if (!button->Create(context)) return nullptr;
     return button;

@@ -42,17 +42,10 @@ private:
 
 };
 
-LRESULT LabelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto* label = dynamic_cast<LabelEx*>(Component::FromHandle(hwnd))) {
-        return label->OnMessage(message, wParam, lParam);
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 }  // namespace
 
 std::unique_ptr<Component> CreateSkinnedLabel(const ComponentContext& context) {
-    RegisterKitClass(kClass, LabelProc, palette::kBody, true);
+    RegisterKitClass(kClass, Component::WindowProc<LabelEx>, palette::kBody, true);
     auto label = std::make_unique<LabelEx>();
     if (!label->Create(context)) return nullptr;
     return label;

@@ -36,17 +36,10 @@ public:
     }
 };
 
-LRESULT ListboxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto* list = dynamic_cast<ListboxEx*>(Component::FromHandle(hwnd))) {
-        return list->OnMessage(message, wParam, lParam);
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 }  // namespace
 
 std::unique_ptr<Component> CreateSkinnedListBox(const ComponentContext& context) {
-    RegisterKitClass(kClass, ListboxProc, palette::kWhite, false);
+    RegisterKitClass(kClass, Component::WindowProc<ListboxEx>, palette::kWhite, false);
     auto list = std::make_unique<ListboxEx>();
     if (!list->Create(context)) return nullptr;
     return list;

@@ -207,17 +207,10 @@ private:
     CaptionPart held_ = CaptionPart::None;  // the caption button a press began on, while the left button is down
 };
 
-LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto* frame = dynamic_cast<WindowEx*>(Component::FromHandle(hwnd))) {
-        return frame->OnMessage(message, wParam, lParam);
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 }  // namespace
 
 std::unique_ptr<Component> CreateSkinnedFrame(const ComponentContext& context) {
-    RegisterKitClass(kClass, FrameProc, palette::kBody, false);
+    RegisterKitClass(kClass, Component::WindowProc<WindowEx>, palette::kBody, false);
     auto frame = std::make_unique<WindowEx>();
     if (!frame->Create(context)) return nullptr;
     return frame;

@@ -25,6 +25,7 @@
 #include "platform/runtime/layout.h"
 #include "platform/runtime/window_ref.h"
 #include "platform/win/types.h"
+#include "platform/win/window.h"
 
 namespace tavrel {
 
@@ -35,7 +36,6 @@ public:
     Component& operator=(const Component&) = delete;
     virtual ~Component();
     HWND Handle() const { return handle_; }
-    WindowRef Ref() const { return ref_; }
 
     // The value of a property by number; empty when the kind has no such property.
     virtual PropertyValue ReadProperty(int number);
@@ -48,6 +48,17 @@ public:
 
     // The component whose child window this is, or nullptr.
     static Component* FromHandle(HWND hwnd);
+
+    // The window procedure of a component class whose kind handles its messages in
+    // OnMessage: messages before the component is attached, or after it is gone,
+    // get the default handling.
+    template <typename Kind>
+    static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (auto* component = dynamic_cast<Kind*>(FromHandle(hwnd))) {
+            return component->OnMessage(message, wParam, lParam);
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
 
 protected:
     // Components call this once their child window exists.

@@ -28,9 +28,7 @@ public:
     PropertyValue(ByteBuffer bytes) : value_(std::move(bytes)) {}
 
     bool IsEmpty() const { return std::holds_alternative<std::monostate>(value_); }
-    bool IsNumber() const { return std::holds_alternative<std::int32_t>(value_); }
     bool IsText() const { return std::holds_alternative<Text>(value_); }
-    bool IsBytes() const { return std::holds_alternative<ByteBuffer>(value_); }
 
     // Conversions as the run time makes them: a text or byte property read as a
     // number gives its decimal value (0 when it is none), a number read as a text

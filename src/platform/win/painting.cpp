@@ -10,12 +10,6 @@
 namespace tavrel {
 namespace {
 
-gfx::Rect Intersect(gfx::Rect a, gfx::Rect b) {
-    int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
-    int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
-
 void FillArea(gfx::Image& canvas, gfx::Rect area, gfx::Pixel color) {
     area = Intersect(area, {0, 0, canvas.width, canvas.height});
     for (int y = area.y; y < area.y + area.height; ++y) {

@@ -43,12 +43,6 @@ gfx::Point ClientSize(const Window& window) {
     return {client.width, client.height};
 }
 
-static gfx::Rect Intersect(gfx::Rect a, gfx::Rect b) {
-    int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
-    int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
-
 gfx::Rect ClientInCanvas(const Window& window, gfx::Rect* clip) {
     if (IsTopLevel(window)) {
         gfx::Rect client = ClientOnScreen(window);
