@@ -95,7 +95,11 @@ PassPhraseSetting ParsePassPhraseSetting(std::string_view settingsText, std::str
 std::string SettingsFilePath() {
     const char* overridden = std::getenv("TAVREL_SETTINGS");
     if (overridden != nullptr && *overridden != '\0') return overridden;
-    return Utf8FromAnsi(RtGetRunDirectory()) + "/" + std::string(kSettingsFileName);
+    // The run directory's exact bytes: a folder whose name is not UTF-8 still names
+    // the settings file beside the executable. Without an exact form the path names
+    // nothing, and the read reports the setting as missing.
+    const std::optional<std::string> folder = NativePath(RtGetRunDirectory());
+    return folder ? *folder + "/" + std::string(kSettingsFileName) : std::string();
 }
 
 PassPhraseSetting ReadPassPhraseSetting(const std::string& settingsPath) {
