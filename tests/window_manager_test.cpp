@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/display/driver.h"
 #include "platform/win/input.h"
 #include "platform/win/window.h"
 #include "support/headless_session.h"
@@ -278,6 +279,23 @@ TEST_F(WindowManagerTest, EveryTopLevelWindowGetsTheProgramIcon) {
     const HeadlessDisplay::NativeWindow* native = session.Display().Native(hwnd);
     ASSERT_NE(native, nullptr);
     EXPECT_EQ(native->iconSizes, (std::vector<int>{16, 32, 48}));
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+TEST(WindowManagerWithoutDisplay, AWindowMadeBeforeTheDisplayStartsStopsLoudly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            StopDisplay();
+            RegisterWindowClass({"PlainWindow", DefWindowProcA, gfx::Rgb(0, 0, 0xFF), false});
+            CreateWindowExA(0, "PlainWindow", "", WS_CAPTION, 0, 0, 100, 100, nullptr);
+        },
+        "display is used before it was started");
 }
 
 }  // namespace

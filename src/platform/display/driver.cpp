@@ -1,5 +1,6 @@
 #include "platform/display/driver.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -32,7 +33,11 @@ bool& Started() {
 DisplayDriver& Display() {
     std::lock_guard lock(DriverMutex());
     auto& driver = ActiveDriver();
-    if (!driver) driver = std::make_unique<HeadlessDisplay>();
+    if (!driver) {
+        // A window made before the display started would be invisible for good.
+        std::fputs("tavrel: the display is used before it was started\n", stderr);
+        std::abort();
+    }
     return *driver;
 }
 
