@@ -5,6 +5,7 @@
 
 #include "platform/runtime/components.h"
 #include "platform/runtime/forms.h"
+#include "platform/win/drop_files.h"
 
 namespace tavrel {
 
@@ -14,6 +15,8 @@ HeadlessSession::HeadlessSession() {
     auto display = std::make_unique<HeadlessDisplay>();
     display_ = display.get();
     InstallDisplayDriver(std::move(display));
+    // What the run time's start wires up.
+    InstallDroppedFileMessages();
     RegisterBuiltInComponentKinds();
 }
 

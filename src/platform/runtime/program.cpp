@@ -16,6 +16,7 @@
 #include "platform/runtime/forms.h"
 #include "platform/runtime/message_box.h"
 #include "platform/text/codepage.h"
+#include "platform/win/drop_files.h"
 
 namespace tavrel {
 namespace {
@@ -83,6 +84,7 @@ void RtProgramInit() {
         if (!StartDisplay(error)) RtFault(error);
         RegisterLibraryShutdown([] { StopDisplay(); });
     }
+    InstallDroppedFileMessages();
     RegisterBuiltInComponentKinds();
     if (!ReadStoredLayouts(error)) RtFault(error);
 }

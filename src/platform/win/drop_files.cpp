@@ -48,8 +48,6 @@ void DeliverDrop(HWND window, const std::vector<std::string>& utf8Paths) {
     DragFinish(drop);  // the procedure may have left it; nothing when it did not
 }
 
-[[maybe_unused]] const bool kInstalled = (InstallDroppedFileMessages(), true);
-
 }  // namespace
 
 UINT DragQueryFileA(HANDLE drop, UINT index, char* buffer, UINT size) {

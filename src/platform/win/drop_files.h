@@ -30,8 +30,8 @@ UINT DragQueryFileA(HANDLE drop, UINT index, char* buffer, UINT size);
 // Frees the handle; nothing for an unknown or finished one.
 void DragFinish(HANDLE drop);
 
-// Makes the dropped-file messages of the window manager's drops. Done once when
-// this file is linked in; calling it again does no harm.
+// Makes the dropped-file messages of the window manager's drops. The run time's
+// start calls it; calling it again does no harm.
 void InstallDroppedFileMessages();
 
 // Tests: a drop handle over the names, in order; a name given as nothing cannot
