@@ -1,5 +1,5 @@
 # Generates one C++ source that holds every given file as a byte array, looked up
-# by file name through tavrel::FindEmbeddedResource (src/platform/runtime/resources.h).
+# by file name through tavrel::FindEmbeddedResource (src/platform/resources/resources.h).
 function(tavrel_embed_resources output)
   set(inputs ${ARGN})
   add_custom_command(

@@ -1,5 +1,5 @@
 # Script mode: writes OUTPUT, a C++ file with one array per file of INPUTS.
-set(body "// Generated from resources/; do not edit.\n#include \"platform/runtime/resources.h\"\n\n#include <array>\n\nnamespace tavrel {\nnamespace {\n")
+set(body "// Generated from resources/; do not edit.\n#include \"platform/resources/resources.h\"\n\n#include <array>\n\nnamespace tavrel {\nnamespace {\n")
 set(table "")
 set(index 0)
 foreach(input IN LISTS INPUTS)

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/win/icon.h"
 
 namespace tavrel {

@@ -9,7 +9,7 @@
 
 #include "platform/runtime/components.h"
 #include "platform/runtime/modal.h"
-#include "platform/runtime/resources.h"
+#include "platform/resources/resources.h"
 #include "platform/win/window.h"
 
 namespace tavrel {

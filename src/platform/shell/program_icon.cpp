@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/picture/picture.h"
-#include "platform/runtime/resources.h"
+#include "platform/resources/resources.h"
 
 namespace tavrel {
 namespace {

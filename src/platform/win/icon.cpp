@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/runtime/resources.h"
+#include "platform/resources/resources.h"
 
 namespace tavrel {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// Files of resources/, compiled into the executable.
+// Files of resources/, compiled into the executable. The bottom of the platform:
+// it includes nothing of ours, so any facility may read its resources.
 
 #include <optional>
 #include <span>

@@ -1,4 +1,4 @@
-#include "platform/runtime/resources.h"
+#include "platform/resources/resources.h"
 
 namespace tavrel {
 
