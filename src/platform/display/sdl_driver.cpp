@@ -77,13 +77,12 @@ public:
         } else if (spec.sizable) {
             flags |= SDL_WINDOW_RESIZABLE;
         }
-        gfx::Rect client = spec.dialog ? DialogClient(spec) : spec.client;
-        SDL_Window* window = SDL_CreateWindow(spec.titleUtf8.c_str(), client.x, client.y, std::max(1, client.width),
-                                              std::max(1, client.height), flags);
+        SDL_Window* window = SDL_CreateWindow(spec.titleUtf8.c_str(), spec.client.x, spec.client.y,
+                                              std::max(1, spec.client.width), std::max(1, spec.client.height), flags);
         if (window == nullptr) return false;
+        gfx::Rect client = spec.dialog ? PlaceDialog(window, spec) : spec.client;
         windows_[handle] = NativeWindow{window, client, false, spec.dialog};
         FixLegacyTitle(window, spec.titleUtf8);
-        if (spec.dialog) AnnounceDialog(window, client);
         return true;
     }
 
@@ -236,21 +235,23 @@ public:
     void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
 private:
-    // A dialog is placed by its centre (see AnnounceX11Dialog): the client area
-    // goes where its centre is the centre of the whole window as laid out, and the
-    // desktop's frame then grows around it evenly.
-    static gfx::Rect DialogClient(const NativeWindowSpec& spec) {
-        if (spec.frame.width <= 0 || spec.frame.height <= 0) return spec.client;
-        return {spec.frame.x + (spec.frame.width - spec.client.width) / 2,
-                spec.frame.y + (spec.frame.height - spec.client.height) / 2, spec.client.width, spec.client.height};
-    }
-
-    static void AnnounceDialog(SDL_Window* window, gfx::Rect client) {
+    // Announces a dialog to the desktop and places it: the whole window, the
+    // desktop's own frame included, centred where the window manager centred its
+    // layout. The frame is not ours to draw, so its size is asked for before the
+    // window is mapped (a window manager places the frame where the window was
+    // asked to be, and the client area inside it). Gives the client area on the screen.
+    static gfx::Rect PlaceDialog(SDL_Window* window, const NativeWindowSpec& spec) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-        AnnounceX11Dialog(info.info.x11.display, info.info.x11.window, std::max(1, client.width),
-                          std::max(1, client.height));
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return spec.client;
+        const int width = std::max(1, spec.client.width), height = std::max(1, spec.client.height);
+        AnnounceX11Dialog(info.info.x11.display, info.info.x11.window, width, height);
+        const X11FrameExtents frame = RequestX11FrameExtents(info.info.x11.display, info.info.x11.window);
+        const gfx::Rect laidOut = spec.frame.width > 0 ? spec.frame : spec.client;
+        const int frameX = laidOut.x + (laidOut.width - (width + frame.left + frame.right)) / 2;
+        const int frameY = laidOut.y + (laidOut.height - (height + frame.top + frame.bottom)) / 2;
+        SDL_SetWindowPosition(window, frameX, frameY);
+        return {frameX + frame.left, frameY + frame.top, spec.client.width, spec.client.height};
     }
 
     // SDL writes the X11 title twice: _NET_WM_NAME as UTF-8, rightly, and the older
