@@ -4,7 +4,7 @@
 # it. Started through the link, the first start keeps its data folder beside the
 # installed executable and registers the installed executable (registry hive and
 # desktop entry), nothing in the build tree; it then opens a locked picture from
-# another folder by its absolute path.
+# another folder by its absolute path, and so does xdg-open (a double-click).
 # Usage: install_and_open.sh <path-to-tavrel> <build-dir>
 set -euo pipefail
 tavrel=$(realpath "$1")
@@ -70,4 +70,25 @@ e2e_wait 10 titled || { echo "viewer title: $(xdotool getwindowname "$window"), 
 [ "$(readlink -f "/proc/$pid/exe")" = "$installed" ] || { echo "not the installed executable"; fail=1; }
 python3 "$here/close_window.py" "$window"
 e2e_stop_process "$pid" 15 || { echo "the viewer did not end"; fail=1; }
+
+# The double-click's road, xdg-open, leads to the installed executable too.
+xdg-open "$work/pictures/green.tavrel" >"$work/open.log" 2>&1 &
+opener=$!
+e2e_on_exit "kill $opener 2>/dev/null"
+viewer=""
+viewer_found() {
+  for w in $(xdotool search --onlyvisible --name green 2>/dev/null || true); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$expected" ] && viewer=$w
+  done
+  [ -n "$viewer" ]
+}
+if e2e_wait 30 viewer_found; then
+  viewer_pid=$(xdotool getwindowpid "$viewer" 2>/dev/null || true)
+  [ "$(readlink -f "/proc/$viewer_pid/exe" 2>/dev/null)" = "$installed" ] ||
+    { echo "xdg-open started another executable"; fail=1; }
+  python3 "$here/close_window.py" "$viewer"
+else
+  echo "xdg-open started no viewer"; cat "$work/open.log"; fail=1
+fi
+e2e_stop_process "$opener" 15 || true
 exit "$fail"
