@@ -462,11 +462,6 @@ private:
 
 namespace {
 
-// A request on a window that has gone meanwhile (a drop source that quit before our
-// answer reached it, a window destroyed while a message to it was on its way) fails
-// later, asynchronously. Xlib's default answer to any failed request is to end the
-// process, which would take the user's windows down over a harmless race: report it
-// and go on. (A lost connection still ends the program, through Xlib's I/O handler.)
 // Why no desktop window can be had although a display is named: SDL falls back to
 // an invisible driver when the named X server (or Wayland compositor) does not
 // answer, so the user learns which one that was.
@@ -483,6 +478,11 @@ std::string UnansweredDisplayMessage() {
            "DISPLAY to a running X server.";
 }
 
+// A request on a window that has gone meanwhile (a drop source that quit before our
+// answer reached it, a window destroyed while a message to it was on its way) fails
+// later, asynchronously. Xlib's default answer to any failed request is to end the
+// process, which would take the user's windows down over a harmless race: report it
+// and go on. (A lost connection still ends the program, through Xlib's I/O handler.)
 int ReportFailedXRequest(::Display* display, XErrorEvent* event) {
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
