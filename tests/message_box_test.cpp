@@ -125,14 +125,19 @@ TEST_F(MessageBoxTest, TheDesktopIsToldItIsADialogOfFixedSizeCentredOnTheScreen)
         TempDir place;
         PlaceWholeProgram(place.Path());
         code = RunWholeProgram({"/opt/tavrel/tavrel"}, [&answer](HeadlessDisplay& headless) {
-            static std::vector<HWND> answered;
+            static HWND answered = nullptr;
+            static int turnsSinceAnswer = 0;
             for (HWND window : GetTopLevelWindows()) {
                 if (!IsWindowVisible(window)) continue;
                 if (MessageBoxOkButton(window) != nullptr) {
-                    if (std::find(answered.begin(), answered.end(), window) != answered.end()) continue;
-                    answered.push_back(window);
-                    std::fputs("<box>", stderr);
-                    answer.give(headless, window);
+                    if (window != answered) {
+                        answered = window;
+                        std::fputs("<box>", stderr);
+                        answer.give(headless, window);
+                    } else if (++turnsSinceAnswer == 5) {
+                        std::fputs("<the box stayed>", stderr);  // closed, so that the run ends
+                        headless.RequestClose(window);
+                    }
                 } else if (window == RtGetWindowHandle(BatchWindow)) {
                     std::fputs("<batch>", stderr);
                     headless.RequestClose(window);
