@@ -7,6 +7,7 @@
 #include <string>
 
 #include "batch/batch_texts.h"
+#include "platform/runtime/fault_text.h"
 #include "platform/runtime/message_box.h"
 #include "platform/text/codepage.h"
 #include "platform/text/text.h"
@@ -44,6 +45,13 @@ const Literal kLiterals[] = {
     {kMessageBoxCaption, u"信息："},
     {kOkButtonCaption, u"确定"},
     {kErrorBoxCaption, u"运行时错误"},
+    // What the error box says.
+    {fault_text::kOutOfMemory, u"内存不足，程序无法继续运行。"},
+    {fault_text::kGeneral, u"程序发生运行时错误，无法继续运行。"},
+    {fault_text::kRunFolder, u"无法进入程序所在的文件夹："},
+    {fault_text::kLayout, u"无法读取窗口布局，程序文件可能已损坏。"},
+    {fault_text::kStartupWindow, u"无法创建启动窗口。"},
+    {fault_text::kSettings, u"设置文件缺失或无法使用："},
     // The viewer's title.
     {viewer_text::kOpenParenthesis, u" \uFF08"},
     {viewer_text::kTimes, u"\u00D7"},

@@ -110,7 +110,9 @@ protected:
 
     // One drop of these native paths on the batch window, in lock or unlock mode.
     void Drop(const std::vector<std::string>& paths, bool lock) {
-        if (RtGetWindowHandle(BatchWindow) == nullptr) ASSERT_TRUE(RtLoadWindow(BatchWindow));
+        if (RtGetWindowHandle(BatchWindow) == nullptr) {
+            ASSERT_TRUE(RtLoadWindow(BatchWindow));
+        }
         if (!lock) RtWriteProperty(ModeButton, 8, Text(kUnlockCaption));
         session.Display().DropFiles(RtGetWindowHandle(BatchWindow), paths);
         session.Display().ProcessQueued();

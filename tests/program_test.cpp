@@ -83,21 +83,37 @@ TEST_F(ProgramTest, WithoutArgumentsTheBatchWindowOpensInPlaceOfTheViewerAndClos
 }
 
 TEST_F(ProgramTest, NoDisplayIsAFaultWithMinusOneAndNoExitRoutines) {
-    DeathTestDir folder;  // the child leaves its marker where this process looks
-    markerPath = folder.Path() + "/exit-routine-ran";
-    EXPECT_EXIT(
-        {
-            ::setenv("TAVREL_DISPLAY_DRIVER", "sdl", 1);
-            ::unsetenv("DISPLAY");
-            ::unsetenv("WAYLAND_DISPLAY");
-            StopDisplay();
-            RtRegisterExitRoutine(FirstExitRoutine);
-            RtProgramInit();
-            std::_Exit(3);
-        },
-        ::testing::ExitedWithCode(255), "tavrel: No display");
-    EXPECT_FALSE(std::filesystem::exists(markerPath));
-    markerPath.clear();
+    // A missing display, and a named one where no server answers (the message
+    // names it rather than claiming DISPLAY is unset).
+    const struct {
+        const char* display;
+        const char* message;
+    } cases[] = {
+        {nullptr, "tavrel: No display is available \\(DISPLAY is not set"},
+        {":77", "tavrel: The display \":77\" \\(DISPLAY\\) did not answer"},
+    };
+    for (const auto& c : cases) {
+        DeathTestDir folder;  // the child leaves its marker where this process looks
+        markerPath = folder.Path() + "/exit-routine-ran";
+        EXPECT_EXIT(
+            {
+                ::setenv("TAVREL_DISPLAY_DRIVER", "sdl", 1);
+                if (c.display != nullptr) {
+                    ::setenv("DISPLAY", c.display, 1);
+                } else {
+                    ::unsetenv("DISPLAY");
+                }
+                ::unsetenv("WAYLAND_DISPLAY");
+                ::unsetenv("SDL_VIDEODRIVER");
+                StopDisplay();
+                RtRegisterExitRoutine(FirstExitRoutine);
+                RtProgramInit();
+                std::_Exit(3);
+            },
+            ::testing::ExitedWithCode(255), c.message);
+        EXPECT_FALSE(std::filesystem::exists(markerPath));
+        markerPath.clear();
+    }
 }
 
 [[noreturn]] void RunProgramWithoutSettings() {

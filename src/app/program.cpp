@@ -5,6 +5,7 @@
 #include "batch/batch_window.h"
 #include "lockfile/pass_phrase.h"
 #include "platform/runtime/exit.h"
+#include "platform/runtime/fault_text.h"
 #include "platform/runtime/forms.h"
 #include "platform/runtime/program.h"
 #include "platform/text/codepage.h"
@@ -20,7 +21,9 @@ int ProgramMain() {
     RtProgramInit();
     // The pass phrase is a setting beside the executable; without a usable one no
     // file can be locked or unlocked, so the start stops here.
-    if (Text problem = PassPhraseProblem(); !problem.empty()) RtFault(Utf8FromAnsi(problem));
+    if (Text problem = PassPhraseProblem(); !problem.empty()) {
+        RtFault(fault_text::kSettings + AnsiFromUtf8(SettingsFilePath()), Utf8FromAnsi(problem));
+    }
     InitGlobals();
     RtRegisterExitRoutine(OnProgramExit);
     StartupRoutine();

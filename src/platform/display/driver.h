@@ -28,6 +28,9 @@ struct NativeWindowSpec {
     bool systemMenu = false;
     bool minimizeBox = false;
     bool maximizeBox = false;
+    // A modal box: the desktop should treat it as a dialog of fixed size.
+    bool dialog = false;
+    gfx::Rect frame;  // the whole window, frame included, as the window manager laid it out
 };
 
 class DisplayDriver {

@@ -66,6 +66,10 @@ void HeadlessDisplay::RequestClose(HWND topLevel) {
     impl_->Queue([=] { ReportCloseRequest(topLevel); });
 }
 
+void HeadlessDisplay::PressKey(HWND topLevel, int virtualKey) {
+    impl_->Queue([=] { ReportKeyDown(topLevel, virtualKey); });
+}
+
 void HeadlessDisplay::DropFiles(HWND topLevel, std::vector<std::string> utf8Paths) {
     impl_->Queue([=] { ReportFilesDropped(topLevel, utf8Paths); });
 }

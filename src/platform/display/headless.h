@@ -32,6 +32,8 @@ public:
     void ReleaseLeft(HWND topLevel, int x, int y);
     void Click(HWND topLevel, int x, int y);  // press and release
     void RequestClose(HWND topLevel);
+    // A key pressed while the window has the keyboard (VK_*).
+    void PressKey(HWND topLevel, int virtualKey);
     void DropFiles(HWND topLevel, std::vector<std::string> utf8Paths);
     // Minimise, maximise or restore as the desktop's own buttons would.
     void DesktopMinimize(HWND topLevel);
@@ -41,6 +43,9 @@ public:
     void SetIdleHandler(std::function<void()> handler);
     // Reports everything queued now (on the user-interface thread).
     void ProcessQueued();
+    // Whether the test plays a user who answers the run time's error box (default
+    // not: a fault then ends the process without showing it).
+    void SetInteractive(bool interactive) { interactive_ = interactive; }
 
     // ---- What tests read -----------------------------------------------------
     struct NativeWindow {
@@ -59,7 +64,7 @@ public:
     // ---- The driver's hooks ----------------------------------------------------
     gfx::Point ScreenSize() const override;
     int BitsPerPixel() const override;
-    bool Interactive() const override { return false; }
+    bool Interactive() const override { return interactive_; }
     bool CreateNativeWindow(HWND window, const NativeWindowSpec& spec) override;
     void DestroyNativeWindow(HWND window) override;
     void SetTitle(HWND window, const std::string& utf8) override;
@@ -77,6 +82,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool failNextCreation_ = false;
+    bool interactive_ = false;
 };
 
 // The active driver as the headless one, or nullptr when another driver runs.

@@ -15,8 +15,10 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "platform/display/uri_list.h"
+#include "platform/display/x11_dialog.h"
 #include "platform/win/input.h"
 
 namespace tavrel {
@@ -26,7 +28,19 @@ struct NativeWindow {
     SDL_Window* window = nullptr;
     gfx::Rect client;
     bool minimized = false;
+    bool dialog = false;
 };
+
+// The virtual key of the keys the program answers, or 0.
+int VirtualKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        default: return 0;
+    }
+}
 
 class SdlDriver final : public DisplayDriver {
 public:
@@ -66,7 +80,8 @@ public:
         SDL_Window* window = SDL_CreateWindow(spec.titleUtf8.c_str(), spec.client.x, spec.client.y,
                                               std::max(1, spec.client.width), std::max(1, spec.client.height), flags);
         if (window == nullptr) return false;
-        windows_[handle] = NativeWindow{window, spec.client, false};
+        gfx::Rect client = spec.dialog ? PlaceDialog(window, spec) : spec.client;
+        windows_[handle] = NativeWindow{window, client, false, spec.dialog};
         FixLegacyTitle(window, spec.titleUtf8);
         return true;
     }
@@ -130,6 +145,11 @@ public:
                 SDL_ShowWindow(native->window);
                 if (native->minimized) SDL_RestoreWindow(native->window);
                 native->minimized = false;
+                // A box wants the keyboard at once, also where no window manager hands it over.
+                if (native->dialog) {
+                    SDL_RaiseWindow(native->window);
+                    SDL_SetWindowInputFocus(native->window);
+                }
                 break;
         }
     }
@@ -215,6 +235,25 @@ public:
     void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
 private:
+    // Announces a dialog to the desktop and places it: the whole window, the
+    // desktop's own frame included, centred where the window manager centred its
+    // layout. The frame is not ours to draw, so its size is asked for before the
+    // window is mapped (a window manager places the frame where the window was
+    // asked to be, and the client area inside it). Gives the client area on the screen.
+    static gfx::Rect PlaceDialog(SDL_Window* window, const NativeWindowSpec& spec) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return spec.client;
+        const int width = std::max(1, spec.client.width), height = std::max(1, spec.client.height);
+        AnnounceX11Dialog(info.info.x11.display, info.info.x11.window, width, height);
+        const X11FrameExtents frame = RequestX11FrameExtents(info.info.x11.display, info.info.x11.window);
+        const gfx::Rect laidOut = spec.frame.width > 0 ? spec.frame : spec.client;
+        const int frameX = laidOut.x + (laidOut.width - (width + frame.left + frame.right)) / 2;
+        const int frameY = laidOut.y + (laidOut.height - (height + frame.top + frame.bottom)) / 2;
+        SDL_SetWindowPosition(window, frameX, frameY);
+        return {frameX + frame.left, frameY + frame.top, spec.client.width, spec.client.height};
+    }
+
     // SDL writes the X11 title twice: _NET_WM_NAME as UTF-8, rightly, and the older
     // WM_NAME as STRING, which means Latin-1, yet holding the title's UTF-8 bytes:
     // tools that read WM_NAME show Chinese titles garbled. Rewrite WM_NAME as the
@@ -333,6 +372,14 @@ private:
                     ReportLeftButton(hwnd, event.button.x, event.button.y, event.type == SDL_MOUSEBUTTONDOWN);
                 }
                 break;
+            case SDL_KEYDOWN:
+                // Auto-repeat is left out: a key still held from before must not
+                // answer the next box too.
+                if (event.key.repeat != 0) break;
+                if (int key = VirtualKey(event.key.keysym.sym); key != 0) {
+                    if (HWND hwnd = FromId(event.key.windowID)) ReportKeyDown(hwnd, key);
+                }
+                break;
             case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
             case SDL_DROPBEGIN:
                 if (HWND hwnd = FromId(event.drop.windowID)) drops_[hwnd].clear();
@@ -415,6 +462,22 @@ private:
 
 namespace {
 
+// Why no desktop window can be had although a display is named: SDL falls back to
+// an invisible driver when the named X server (or Wayland compositor) does not
+// answer, so the user learns which one that was.
+std::string UnansweredDisplayMessage() {
+    std::vector<std::string> named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') named.push_back(std::string("\"") + value + "\" (" + variable + ")");
+    }
+    const std::string advice = " Check that the desktop or X server runs and that DISPLAY names it.";
+    if (named.size() == 1) return "The display " + named[0] + " did not answer." + advice;
+    if (named.size() == 2) return "Neither the display " + named[0] + " nor " + named[1] + " answered." + advice;
+    return "No display is available (DISPLAY is not set and no desktop answered). Run tavrel on a desktop, or set "
+           "DISPLAY to a running X server.";
+}
+
 // A request on a window that has gone meanwhile (a drop source that quit before our
 // answer reached it, a window destroyed while a message to it was on its way) fails
 // later, asynchronously. Xlib's default answer to any failed request is to end the
@@ -461,8 +524,7 @@ std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
     bool askedInvisible = asked != nullptr && (name == asked);
     if ((name == "offscreen" || name == "dummy" || name.empty()) && !askedInvisible) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        error = "No display is available (DISPLAY is not set and no desktop answered). Run tavrel on a "
-                "desktop, or set DISPLAY to a running X server.";
+        error = UnansweredDisplayMessage();
         return nullptr;
     }
     Uint32 wakeEvent = SDL_RegisterEvents(1);

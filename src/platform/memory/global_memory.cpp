@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/memory/allocation_failure.h"
+
 namespace tavrel {
 namespace {
 
@@ -38,6 +40,7 @@ HGLOBAL GlobalAlloc(unsigned flags, std::size_t bytes) {
     if (bytes > kMaxBlockBytes) return nullptr;
     Block block;
     try {
+        AllocationFailureGivesValue nullWhenMemoryIsShort;
         block.bytes.resize(bytes);
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/memory/allocation_failure.h"
+
 namespace tavrel {
 namespace {
 
@@ -25,6 +27,7 @@ void PreferHugePages(const ByteBuffer& buffer) {
 }  // namespace
 
 std::optional<ByteBuffer> AllocateZeroedBytes(std::size_t size) {
+    AllocationFailureGivesValue nothingWhenMemoryIsShort;
     try {
         ByteBuffer buffer;
         buffer.reserve(size);

@@ -64,6 +64,11 @@ LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, paint);
             return 0;
         }
+        case WM_KEYDOWN:
+            // The OK button is the default button and the only one: Enter and Space
+            // press it, Escape cancels, which for this box is the same.
+            if (wParam == VK_RETURN || wParam == VK_SPACE || wParam == VK_ESCAPE) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+            return 0;
         case WM_NCDESTROY: Boxes().erase(hwnd); return 0;
         default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
@@ -154,7 +159,7 @@ void ShowBox(const Text& caption, const Text& text) {
     int width = clientWidth + insets.left + insets.right;
     int height = clientHeight + insets.top + insets.bottom;
 
-    HWND handle = CreateWindowExA(0, kBoxClass, caption, style, (screenWidth - width) / 2, (screenHeight - height) / 2,
+    HWND handle = CreateWindowExA(WS_EX_DLGMODALFRAME, kBoxClass, caption, style, (screenWidth - width) / 2, (screenHeight - height) / 2,
                                   width, height, nullptr);
     if (handle == nullptr) return;
     Boxes()[handle] = std::move(box);

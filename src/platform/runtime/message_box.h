@@ -1,7 +1,8 @@
 #pragma once
 // The run time's own modal boxes: no owner, task-modal (the thread's other
 // windows take no input while one is open), centred on the screen; the call
-// returns when the user has closed the box (its OK button or its close button).
+// returns when the user has closed the box (its OK button, its close button, or
+// Enter, Space or Escape).
 
 #include "platform/text/text.h"
 #include "platform/win/types.h"

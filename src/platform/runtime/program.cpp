@@ -13,8 +13,10 @@
 #include "platform/memory/allocator_tuning.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/exit.h"
+#include "platform/runtime/fault_text.h"
 #include "platform/runtime/forms.h"
 #include "platform/runtime/message_box.h"
+#include "platform/runtime/out_of_memory.h"
 #include "platform/text/codepage.h"
 #include "platform/win/drop_files.h"
 
@@ -69,6 +71,7 @@ int RtRunProgram(int argc, char** argv, int (*programMain)()) {
 
 void RtProgramInit() {
     TuneAllocatorForWholeFiles();
+    MakeOutOfMemoryAFault();
     // Registered first, so that shutdown undoes it last.
     OleInitialize(nullptr);
     RegisterLibraryShutdown([] { OleUninitialize(); });
@@ -76,7 +79,8 @@ void RtProgramInit() {
     Text runDirectory = RtGetRunDirectory();
     if (const std::optional<std::string> native = NativePath(runDirectory);
         !runDirectory.empty() && (!native || ::chdir(native->c_str()) != 0)) {
-        RtFault("The program's folder " + Utf8FromAnsi(runDirectory) + " cannot be made the current folder.");
+        RtFault(fault_text::kRunFolder + runDirectory,
+                "The program's folder " + Utf8FromAnsi(runDirectory) + " cannot be made the current folder.");
     }
 
     std::string error;
@@ -86,17 +90,19 @@ void RtProgramInit() {
     }
     InstallDroppedFileMessages();
     RegisterBuiltInComponentKinds();
-    if (!ReadStoredLayouts(error)) RtFault(error);
+    if (!ReadStoredLayouts(error)) RtFault(fault_text::kLayout, error);
 }
 
 void RtLoadStartupWindow(WindowRef window) {
-    if (!RtLoadWindow(window)) RtFault("The start-up window cannot be created.");
+    if (!RtLoadWindow(window)) RtFault(fault_text::kStartupWindow, "The start-up window cannot be created.");
 }
 
-void RtFault(const std::string& utf8Message) {
-    std::fprintf(stderr, "tavrel: %s\n", utf8Message.c_str());
+void RtFault(const std::string& utf8Line) { RtFault(fault_text::kGeneral, utf8Line); }
+
+void RtFault(const Text& shown, const std::string& utf8Line) {
+    std::fprintf(stderr, "tavrel: %s\n", utf8Line.c_str());
     std::fflush(stderr);
-    if (DisplayStarted() && Display().Interactive()) ShowErrorBox(AnsiFromUtf8(utf8Message));
+    if (DisplayStarted() && Display().Interactive()) ShowErrorBox(shown);
     DropExitRoutines();
     ShutDownLibraries();
     std::fflush(nullptr);

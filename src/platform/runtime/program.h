@@ -22,10 +22,13 @@ int RtRunProgram(int argc, char** argv, int (*programMain)());
 // stored layouts. No display, or a layout that cannot be read, is a run-time fault.
 void RtProgramInit();
 
-// A fault of the run time itself: the message on standard error and, when a
-// display is up, in the run time's error box until the user closes it; then the
-// process ends with exit code -1 without running the exit routines.
-[[noreturn]] void RtFault(const std::string& utf8Message);
+// A fault of the run time itself: the English line on standard error and, when a
+// display is up, the shown message (program text) in the run time's error box
+// until the user closes it; then the process ends with exit code -1 without
+// running the exit routines.
+[[noreturn]] void RtFault(const Text& shown, const std::string& utf8Line);
+// The same with the box's general message.
+[[noreturn]] void RtFault(const std::string& utf8Line);
 
 // The process's arguments after the program path, one element each, carried
 // without loss as names from the system; a relative one is made absolute against

@@ -1,4 +1,4 @@
-// Mouse, close requests and drops reported by the display driver.
+// Mouse, keys, close requests and drops reported by the display driver.
 
 #include "platform/win/input.h"
 
@@ -55,6 +55,14 @@ void ReportCloseRequest(HWND topLevel) {
     win::Window* window = win::Find(topLevel);
     if (window == nullptr || window->parent != nullptr || !window->enabled) return;
     SendMessageA(topLevel, WM_CLOSE, 0, 0);
+}
+
+void ReportKeyDown(HWND topLevel, int virtualKey) {
+    // Windows take no focus of their own: the top-level window the desktop gave the
+    // keyboard takes the key, unless it is disabled (behind a modal box).
+    win::Window* window = win::Find(topLevel);
+    if (window == nullptr || window->parent != nullptr || !window->enabled) return;
+    SendMessageA(topLevel, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 0);
 }
 
 void ReportFilesDropped(HWND topLevel, const std::vector<std::string>& utf8Paths) {

@@ -26,6 +26,8 @@ void ReportMaximized(HWND topLevel);
 void ReportRestored(HWND topLevel);
 // The native window lost its pixels: present the canvas again.
 void ReportExposed(HWND topLevel);
+// A key went down in the window that has the keyboard (a virtual key, VK_*).
+void ReportKeyDown(HWND topLevel, int virtualKey);
 // One drop of files: the names, in order, as native UTF-8 paths.
 void ReportFilesDropped(HWND topLevel, const std::vector<std::string>& utf8Paths);
 

@@ -47,6 +47,7 @@ inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam: 1 shown, 0 hidden
 inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;  // wParam: hit-test code (HTCAPTION)
+inline constexpr UINT WM_KEYDOWN = 0x0100;  // wParam: the virtual key (VK_*)
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;  // wParam: MK_* keys; lParam: client (x, y)
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
@@ -60,6 +61,11 @@ inline constexpr WPARAM SIZE_MINIMIZED = 1;
 inline constexpr WPARAM SIZE_MAXIMIZED = 2;
 
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
+
+// Virtual keys (WM_KEYDOWN); the keypad's Enter is VK_RETURN too.
+inline constexpr WPARAM VK_RETURN = 0x0D;
+inline constexpr WPARAM VK_ESCAPE = 0x1B;
+inline constexpr WPARAM VK_SPACE = 0x20;
 
 inline constexpr WPARAM HTCLIENT = 1;
 inline constexpr WPARAM HTCAPTION = 2;
@@ -79,6 +85,7 @@ inline constexpr LONG_PTR WS_MINIMIZEBOX = 0x00020000;
 inline constexpr LONG_PTR WS_MAXIMIZEBOX = 0x00010000;
 
 // Extended styles (GWL_EXSTYLE).
+inline constexpr LONG_PTR WS_EX_DLGMODALFRAME = 0x00000001;  // a dialog: announced as one, never resized
 inline constexpr LONG_PTR WS_EX_TOPMOST = 0x00000008;
 inline constexpr LONG_PTR WS_EX_ACCEPTFILES = 0x00000010;
 inline constexpr LONG_PTR WS_EX_APPWINDOW = 0x00040000;

@@ -172,6 +172,8 @@ HWND CreateWindowExA(LONG_PTR exStyle, const std::string& className, const Text&
         spec.systemMenu = (style & WS_SYSMENU) != 0;
         spec.minimizeBox = (style & WS_MINIMIZEBOX) != 0;
         spec.maximizeBox = (style & WS_MAXIMIZEBOX) != 0;
+        spec.dialog = (exStyle & WS_EX_DLGMODALFRAME) != 0;
+        spec.frame = record.rect;
         if (!Display().CreateNativeWindow(handle, spec)) {
             state.windows.erase(handle);
             return nullptr;
