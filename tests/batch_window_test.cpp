@@ -57,6 +57,7 @@ protected:
         DropHook = std::make_unique<FileDropHook>();
         std::string error;
         ASSERT_TRUE(ReadStoredLayouts(error)) << error;
+        RegisterComponentKinds();
         RegisterEventHandlers();
         ASSERT_TRUE(RtLoadWindow(BatchWindow));
         window = RtGetWindowHandle(BatchWindow);

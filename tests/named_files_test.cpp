@@ -94,6 +94,7 @@ protected:
         DropHook = std::make_unique<FileDropHook>();
         std::string error;
         ASSERT_TRUE(ReadStoredLayouts(error)) << error;
+        RegisterComponentKinds();
         RegisterEventHandlers();
         // Must never be read: the backslash row's name would lead here if its
         // backslashes separated folders.

@@ -82,15 +82,28 @@ TEST_F(ProgramTest, WithoutArgumentsTheBatchWindowOpensInPlaceOfTheViewerAndClos
                 "^<batch><first><second>$");
 }
 
+// A display number no local X server has taken: neither its socket nor its lock
+// file exists. Other tests start servers of their own, so a fixed number may answer.
+std::string UnusedDisplay() {
+    for (int number = 4000;; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) && !std::filesystem::exists("/tmp/.X" + n + "-lock")) {
+            return ":" + n;
+        }
+    }
+}
+
 TEST_F(ProgramTest, NoDisplayIsAFaultWithMinusOneAndNoExitRoutines) {
     // A missing display, and a named one where no server answers (the message
     // names it rather than claiming DISPLAY is unset).
+    const std::string dead = UnusedDisplay();
+    const std::string deadMessage = "tavrel: The display \"" + dead + "\" \\(DISPLAY\\) did not answer";
     const struct {
         const char* display;
         const char* message;
     } cases[] = {
         {nullptr, "tavrel: No display is available \\(DISPLAY is not set"},
-        {":77", "tavrel: The display \":77\" \\(DISPLAY\\) did not answer"},
+        {dead.c_str(), deadMessage.c_str()},
     };
     for (const auto& c : cases) {
         DeathTestDir folder;  // the child leaves its marker where this process looks
@@ -122,6 +135,7 @@ TEST_F(ProgramTest, NoDisplayIsAFaultWithMinusOneAndNoExitRoutines) {
     char program[] = "/opt/tavrel/tavrel";
     char* argv[] = {program, nullptr};
     std::_Exit(RtRunProgram(1, argv, [] {
+        RegisterComponentKinds();
         RegisterEventHandlers();
         return ProgramMain();
     }));

@@ -49,6 +49,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(ReadStoredLayouts(error)) << error;
+        RegisterComponentKinds();
         RegisterEventHandlers();
         ASSERT_FALSE(PassPhrase().empty()) << "the tests need the shipped settings";
     }

@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
     return tavrel::RtRunProgram(argc, argv, [] {
+        tavrel::RegisterComponentKinds();
         tavrel::RegisterEventHandlers();
         return tavrel::ProgramMain();
     });

@@ -16,5 +16,8 @@ void OnProgramExit();
 
 // Binds the handler names the layouts use to the program's routines.
 void RegisterEventHandlers();
+// Registers the kinds of component the layouts place; before the run time reads
+// the layouts, which refuse a kind nobody registered.
+void RegisterComponentKinds();
 
 }  // namespace tavrel

@@ -57,6 +57,7 @@ void MarkExitRoutine() { std::fclose(std::fopen(exitMarker.c_str(), "w")); }
     std::string argument = largeFile;
     char* argv[] = {program, argument.data(), nullptr};
     std::_Exit(RtRunProgram(2, argv, [] {
+        RegisterComponentKinds();
         RegisterEventHandlers();
         return ProgramMain();
     }));

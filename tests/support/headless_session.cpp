@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/program.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/forms.h"
 #include "platform/win/drop_files.h"
@@ -17,7 +18,7 @@ HeadlessSession::HeadlessSession() {
     InstallDisplayDriver(std::move(display));
     // What the run time's start wires up.
     InstallDroppedFileMessages();
-    RegisterBuiltInComponentKinds();
+    RegisterComponentKinds();
 }
 
 HeadlessSession::~HeadlessSession() {

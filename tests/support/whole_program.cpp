@@ -33,6 +33,7 @@ int RunWholeProgram(std::vector<std::string> arguments, std::function<void(Headl
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     return RtRunProgram(static_cast<int>(arguments.size()), argv.data(), [] {
+        RegisterComponentKinds();
         RegisterEventHandlers();
         return ProgramMain();
     });

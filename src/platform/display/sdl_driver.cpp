@@ -482,12 +482,21 @@ std::string UnansweredDisplayMessage() {
 // answer reached it, a window destroyed while a message to it was on its way) fails
 // later, asynchronously. Xlib's default answer to any failed request is to end the
 // process, which would take the user's windows down over a harmless race: report it
-// and go on. (A lost connection still ends the program, through Xlib's I/O handler.)
+// and go on. (A lost connection still ends the program, through the I/O handler.)
 int ReportFailedXRequest(::Display* display, XErrorEvent* event) {
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
     std::fprintf(stderr, "tavrel: an X request (%d) failed: %s\n", event->request_code, text);
     return 0;
+}
+
+// The X server has gone (it ended, or the connection broke). Xlib's own answer is
+// exit(), whose clean-up shuts SDL down over the dead connection, and that waits for
+// a reply forever. Nothing can be shown any more: say so and end as a fault ends.
+int EndOnLostDisplay(::Display*) {
+    static constexpr char kLine[] = "tavrel: the connection to the display was lost.\n";
+    [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    ::_exit(-1);
 }
 
 }  // namespace
@@ -511,6 +520,7 @@ std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
     // Before SDL starts: SDL keeps the handler it finds and puts it back when it
     // shuts down, and failures still queued then must not end the program either.
     XSetErrorHandler(ReportFailedXRequest);
+    XSetIOErrorHandler(EndOnLostDisplay);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_ENABLE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

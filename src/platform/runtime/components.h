@@ -84,8 +84,4 @@ void RegisterComponentKind(const std::string& kind, ComponentFactory factory);
 bool IsComponentKindRegistered(std::string_view kind);
 std::unique_ptr<Component> CreateComponent(const ComponentContext& context);
 
-// Registers the kinds the program's layouts use. The run time calls it once at
-// start; each folder that provides a kind adds its registration here.
-void RegisterBuiltInComponentKinds();
-
 }  // namespace tavrel

@@ -89,7 +89,6 @@ void RtProgramInit() {
         RegisterLibraryShutdown([] { StopDisplay(); });
     }
     InstallDroppedFileMessages();
-    RegisterBuiltInComponentKinds();
     if (!ReadStoredLayouts(error)) RtFault(fault_text::kLayout, error);
 }
 

@@ -1,13 +1,13 @@
-// The component kinds of the program's layouts. A folder that provides a kind
-// registers it here (one line), so the registration is linked in with the run time.
+// The kinds of component the program's layouts place.
 
+#include "app/program.h"
 #include "platform/kit/kit.h"
 #include "platform/picture/picture_box.h"
 #include "platform/runtime/components.h"
 
 namespace tavrel {
 
-void RegisterBuiltInComponentKinds() {
+void RegisterComponentKinds() {
     RegisterComponentKind("PictureBox", CreatePictureBox);
     RegisterComponentKind("WindowEx", kit::CreateSkinnedFrame);
     RegisterComponentKind("ButtonEx", kit::CreateSkinnedButton);
