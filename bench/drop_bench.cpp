@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "app/window_refs.h"
 #include "batch/batch_texts.h"
 #include "batch/file_names.h"
@@ -97,7 +98,7 @@ void LoadBatchWindow() {
         std::fprintf(stderr, "drop_bench: no pass phrase; set TAVREL_SETTINGS\n");
         std::exit(1);
     }
-    RegisterBuiltInComponentKinds();
+    RegisterComponentKinds();
     std::string error;
     if (!ReadStoredLayouts(error) || !RtLoadWindow(BatchWindow)) {
         std::fprintf(stderr, "drop_bench: %s\n", error.c_str());

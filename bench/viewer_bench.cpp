@@ -25,6 +25,7 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/program.h"
 #include "app/window_refs.h"
 #include "lockfile/locked_data.h"
 #include "lockfile/pass_phrase.h"
@@ -81,7 +82,7 @@ void PrepareViewer() {
         auto display = std::make_unique<HeadlessDisplay>();
         display->SetScreenSize(1920, 1080);
         InstallDisplayDriver(std::move(display));
-        RegisterBuiltInComponentKinds();
+        RegisterComponentKinds();
     }
     std::string error;
     if (!ReadStoredLayouts(error)) {
