@@ -112,7 +112,7 @@ void BM_UnlockSmall(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-    for (std::int64_t kib : {16, 24, 32, 48, 64, 128, 200, 512}) {
+    for (std::int64_t kib : {16, 32, 64, 128, 200, 512, 1024, 2048, 4096}) {
         for (std::int64_t pooled : {0, 1}) benchmark->Args({kib * 1024, pooled});
     }
 }
