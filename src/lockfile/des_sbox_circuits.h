@@ -112,17 +112,21 @@ struct Builder {
         fixed[select] = 1;
         const Value ifOne = Node(q, level - 1, fixed);
         if (ifZero == ifOne) return ifZero;
-        // A constant branch needs no register: any operand will do, the table
-        // ignores it.
+        // The operation is ternlog(ifOne, ifZero, select): the instruction writes
+        // over its first operand, and a branch most often has no other use after
+        // this choice, where the choosing input is used again and again (first, it
+        // would cost a copy every time). A constant branch needs no register: any
+        // operand will do, the table ignores it.
         auto operand = [&](const Value& v) { return v.constant ? select : v.reg; };
         auto branch = [](const Value& v, int bit) { return v.constant ? v.bit : bit ^ static_cast<int>(v.inverted); };
         int table = 0;
         for (int index = 0; index < 8; ++index) {
-            const int a = (index >> 2) & 1;
-            const int result = a != 0 ? branch(ifOne, (index >> 1) & 1) : branch(ifZero, index & 1);
-            table |= result << index;
+            const int one = (index >> 2) & 1;
+            const int zero = (index >> 1) & 1;
+            const int chosen = index & 1;
+            table |= (chosen != 0 ? branch(ifOne, one) : branch(ifZero, zero)) << index;
         }
-        return Value{false, 0, Add(Operation{select, operand(ifOne), operand(ifZero), table}), false};
+        return Value{false, 0, Add(Operation{operand(ifOne), operand(ifZero), select, table}), false};
     }
 
     constexpr void Build() {
