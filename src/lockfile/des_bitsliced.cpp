@@ -1,5 +1,6 @@
 #include "lockfile/des_bitsliced.h"
 
+#include <bit>
 #include <utility>
 
 #include "lockfile/des_sbox_circuits.h"
@@ -112,57 +113,110 @@ TAVREL_AVX512_STEP void Round(Slice* left, const Slice* right, const std::uint64
 // about the unmasked ones).
 constexpr __mmask8 kAllLanes = 0xFF;
 
-// One stage of the transposition below: exchanges bit S of the row number with
-// bit S of the bit position. Mask has the bits whose position lacks bit S.
+// The transposition of every 64-bit lane of 64 registers as a 64 x 64 bit
+// matrix (row i being register i) is six stages, each exchanging one bit of the
+// row number with the same bit of the bit position. The stages touch different
+// bits, so they may run in any order: those of bits 0 to 2 pair rows within a
+// group of eight consecutive rows, those of bits 3 to 5 rows eight apart. So the
+// transposition is two passes over eight rows at a time, each pass in registers,
+// reading and writing memory once instead of once a stage.
+
+// Exchanges the bits of high selected by the mask of stage S with the bits of
+// low S places above them.
 template <int S>
-TAVREL_AVX512_STEP void TransposeStage(Slice* rows, std::uint64_t mask) {
-    const Slice masks = _mm512_set1_epi64(static_cast<long long>(mask));
-    for (int i = 0; i < 64; ++i) {
-        if ((i & S) != 0) continue;
-        Slice& low = rows[i];
-        Slice& high = rows[i + S];
-        // t = ((low >> S) ^ high) & mask
-        const Slice t = _mm512_ternarylogic_epi64(_mm512_maskz_srli_epi64(kAllLanes, low, S), high, masks, 0x28);
-        high = _mm512_xor_si512(high, t);
-        low = _mm512_xor_si512(low, _mm512_maskz_slli_epi64(kAllLanes, t, S));
+TAVREL_AVX512_STEP void SwapBitGroups(Slice& low, Slice& high) {
+    constexpr std::uint64_t kMasks[6] = {0x5555555555555555, 0x3333333333333333, 0x0F0F0F0F0F0F0F0F,
+                                         0x00FF00FF00FF00FF, 0x0000FFFF0000FFFF, 0x00000000FFFFFFFF};
+    constexpr std::uint64_t kMask = kMasks[std::countr_zero(static_cast<unsigned>(S))];
+    const Slice mask = _mm512_set1_epi64(static_cast<long long>(kMask));
+    // t = ((low >> S) ^ high) & mask
+    const Slice t = _mm512_ternarylogic_epi64(_mm512_maskz_srli_epi64(kAllLanes, low, S), high, mask, 0x28);
+    high = _mm512_xor_si512(high, t);
+    low = _mm512_xor_si512(low, _mm512_maskz_slli_epi64(kAllLanes, t, S));
+}
+
+// Stage S over eight rows, pairing r[m] with r[m + Step].
+template <int S, int Step>
+TAVREL_AVX512_STEP void Stage(Slice* r) {
+#pragma GCC unroll 8
+    for (int m = 0; m < 8; ++m) {
+        if ((m & Step) == 0) SwapBitGroups<S>(r[m], r[m + Step]);
     }
 }
 
-// Transposes every 64-bit lane of the 64 registers as a 64 x 64 bit matrix, row
-// i being register i. Its own inverse.
-TAVREL_AVX512 void Transpose(Slice* rows) {
-    TransposeStage<32>(rows, 0x00000000FFFFFFFF);
-    TransposeStage<16>(rows, 0x0000FFFF0000FFFF);
-    TransposeStage<8>(rows, 0x00FF00FF00FF00FF);
-    TransposeStage<4>(rows, 0x0F0F0F0F0F0F0F0F);
-    TransposeStage<2>(rows, 0x3333333333333333);
-    TransposeStage<1>(rows, 0x5555555555555555);
+// The stages of bits 0 to 2, over eight consecutive rows.
+TAVREL_AVX512_STEP void NearStages(Slice* r) {
+    Stage<1, 1>(r);
+    Stage<2, 2>(r);
+    Stage<4, 4>(r);
 }
+
+// The stages of bits 3 to 5, over eight rows eight apart.
+TAVREL_AVX512_STEP void FarStages(Slice* r) {
+    Stage<8, 1>(r);
+    Stage<16, 2>(r);
+    Stage<32, 4>(r);
+}
+
+// Where the register of the standard's bit position goes after the transposition:
+// the half (0 left, 1 right) and the place in it that IP gives it.
+struct Place {
+    int half;
+    int t;
+};
+constexpr std::array<Place, 64> MakePlaces() {
+    std::array<Place, 64> places{};
+    for (int t = 0; t < 32; ++t) {
+        places[LaneBit(kInitialPermutation[t])] = Place{0, t};
+        places[LaneBit(kInitialPermutation[32 + t])] = Place{1, t};
+    }
+    return places;
+}
+constexpr std::array<Place, 64> kPlaces = MakePlaces();
 
 TAVREL_AVX512 void ApplyBatch(const KeyMasks& keys, const std::uint8_t* in, std::uint8_t* out) {
     Slice bits[64];
-    for (int i = 0; i < 64; ++i) bits[i] = _mm512_loadu_si512(in + 64 * i);
-    Transpose(bits);
-
-    Slice left[32];
-    Slice right[32];
-    for (int t = 0; t < 32; ++t) {
-        left[t] = bits[LaneBit(kInitialPermutation[t])];
-        right[t] = bits[LaneBit(kInitialPermutation[32 + t])];
+#pragma GCC unroll 8
+    for (int group = 0; group < 8; ++group) {
+        Slice r[8];
+        for (int m = 0; m < 8; ++m) r[m] = _mm512_loadu_si512(in + 64 * (8 * group + m));
+        NearStages(r);
+        for (int m = 0; m < 8; ++m) bits[8 * group + m] = r[m];
     }
+    // Register i now needs only the far stages to hold bit position i of every
+    // block; they put it straight into its half.
+    Slice halves[2][32];
+#pragma GCC unroll 8
+    for (int first = 0; first < 8; ++first) {
+        Slice r[8];
+        for (int m = 0; m < 8; ++m) r[m] = bits[first + 8 * m];
+        FarStages(r);
+        for (int m = 0; m < 8; ++m) halves[kPlaces[first + 8 * m].half][kPlaces[first + 8 * m].t] = r[m];
+    }
+    Slice* left = halves[0];
+    Slice* right = halves[1];
     // Two rounds per step, so the halves never need swapping.
     for (int round = 0; round < 16; round += 2) {
         Round(left, right, keys[round].data());
         Round(right, left, keys[round + 1].data());
     }
-    // The output of the last round is R16 L16; IP^-1 puts its bit t back at the
-    // place IP took it from.
-    for (int t = 0; t < 32; ++t) {
-        bits[LaneBit(kInitialPermutation[t])] = right[t];
-        bits[LaneBit(kInitialPermutation[32 + t])] = left[t];
+    // The output of the last round is R16 L16: IP^-1 puts its bit t back at the
+    // place IP took it from, so the halves go back to the places they came from,
+    // exchanged. The same two passes transpose back.
+#pragma GCC unroll 8
+    for (int first = 0; first < 8; ++first) {
+        Slice r[8];
+        for (int m = 0; m < 8; ++m) r[m] = halves[1 - kPlaces[first + 8 * m].half][kPlaces[first + 8 * m].t];
+        FarStages(r);
+        for (int m = 0; m < 8; ++m) bits[first + 8 * m] = r[m];
     }
-    Transpose(bits);
-    for (int i = 0; i < 64; ++i) _mm512_storeu_si512(out + 64 * i, bits[i]);
+#pragma GCC unroll 8
+    for (int group = 0; group < 8; ++group) {
+        Slice r[8];
+        for (int m = 0; m < 8; ++m) r[m] = bits[8 * group + m];
+        NearStages(r);
+        for (int m = 0; m < 8; ++m) _mm512_storeu_si512(out + 64 * (8 * group + m), r[m]);
+    }
 }
 
 }  // namespace
