@@ -139,7 +139,8 @@ inline void ApplyLanes(const std::uint32_t* subkeys, const std::uint8_t* in, std
 constexpr int kLanes = 4;
 
 // The bit-sliced code takes 512 blocks in about the time the table code takes
-// some 64 (bench/lockfile_bench, BM_Cipher: about 1.2 GB/s against 0.15 GB/s).
+// some 40 (bench/lockfile_bench, BM_Cipher: 2.3 to 3 GB/s against 0.15 to 0.2);
+// from 64 blocks on, the padded batch is clearly the cheaper.
 constexpr std::size_t kPaddedBatchFrom = 64;
 
 }  // namespace
