@@ -11,6 +11,7 @@
 // system), else a fresh folder under the system's temporary folder.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,6 +31,7 @@
 #include "platform/memory/allocator_tuning.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/forms.h"
+#include "platform/runtime/worker_pool.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/spawn.h"
 #include "platform/text/codepage.h"
@@ -125,16 +127,36 @@ void Report(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles);
 }
 
-void BM_DropLock(benchmark::State& state) {
-    LoadBatchWindow();
-    Workspace& work = Work();
-    RtWriteProperty(ModeButton, 8, Text(batch_text::kLockModeCaption));
+// User and system time of the whole process, every thread of it, in milliseconds.
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Times the drops of paths; reports the process's CPU time per drop as cpu_ms.
+// range(0) 1 runs them on one thread, as the same drop would without the pool.
+void TimeDrops(benchmark::State& state, const std::vector<Text>& paths) {
+    LimitParallelThreads(state.range(0) == 1 ? 1 : 0);
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ClearDesktop();
         state.ResumeTiming();
-        Drop(work.picturePaths);
+        const double before = ProcessCpuMs();
+        Drop(paths);
+        cpu += ProcessCpuMs() - before;
     }
+    LimitParallelThreads(0);
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+}
+
+void BM_DropLock(benchmark::State& state) {
+    LoadBatchWindow();
+    Workspace& work = Work();
+    RtWriteProperty(ModeButton, 8, Text(batch_text::kLockModeCaption));
+    TimeDrops(state, work.picturePaths);
     Report(state);
     // Keep this drop's outputs as the unlock drop's inputs.
     if (work.lockedPaths.empty()) {
@@ -154,12 +176,7 @@ void BM_DropUnlock(benchmark::State& state) {
         return;
     }
     RtWriteProperty(ModeButton, 8, kUnlockCaption);
-    for (auto _ : state) {
-        state.PauseTiming();
-        ClearDesktop();
-        state.ResumeTiming();
-        Drop(work.lockedPaths);
-    }
+    TimeDrops(state, work.lockedPaths);
     Report(state);
 }
 
@@ -192,11 +209,12 @@ void BM_CpLocked(benchmark::State& state) {
     CopyAll(state, Work().locked);
 }
 
-// Registered in this order: each drop right beside the cp of its own inputs.
+// Registered in this order: each drop right beside the cp of its own inputs. The
+// drops' argument: 0 as the program runs them, 1 on one thread.
 BENCHMARK(BM_CpPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DropLock)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DropLock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CpLocked)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DropUnlock)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DropUnlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace tavrel

@@ -1,4 +1,5 @@
-// Lock and unlock throughput over whole files of 64 MiB and 256 MiB, on one thread
+// The cipher's own speed on one thread, per engine (BM_Cipher). Lock and unlock
+// throughput over whole files of 64 MiB and 256 MiB, on one thread
 // (BM_Lock, BM_Unlock: the cipher's own speed) and spread over the worker pool as
 // the program runs it (BM_LockPooled, BM_UnlockPooled). BM_LockSmall and
 // BM_UnlockSmall compare the two around the size where spreading starts to pay
@@ -11,12 +12,14 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <x86intrin.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "lockfile/des.h"
 #include "lockfile/locked_data.h"
 
 namespace tavrel {
@@ -112,9 +115,37 @@ void BM_UnlockSmall(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-    for (std::int64_t kib : {16, 24, 32, 48, 64, 128, 200, 512}) {
+    for (std::int64_t kib : {16, 32, 64, 128, 200, 512, 1024, 2048, 4096}) {
         for (std::int64_t pooled : {0, 1}) benchmark->Args({kib * 1024, pooled});
     }
+}
+
+// The cipher alone on one thread over 4 MiB between buffers made beforehand:
+// range(0) the engine (0 the table, 1 the bit-sliced AVX-512 one), range(1) 0 to
+// encipher (lock), 1 to decipher (unlock). Counts time-stamp counter ticks per
+// byte as cycles_per_byte.
+void BM_Cipher(benchmark::State& state) {
+    const auto engine = state.range(0) == 0 ? des::Engine::Table : des::Engine::BitSlicedAvx512;
+    if (!des::Supports(engine)) {
+        state.SkipWithError("this processor has no AVX-512");
+        return;
+    }
+    const auto direction = state.range(1) == 0 ? des::Direction::Encipher : des::Direction::Decipher;
+    const des::Cipher cipher(DesKeyFromFoldedKey(FoldKey(kPhrase)), direction, engine);
+    ByteBuffer in(4 * kMiB);
+    std::mt19937_64 random(5);
+    for (auto& byte : in) byte = static_cast<std::uint8_t>(random());
+    ByteBuffer out(in.size());
+    std::uint64_t ticks = 0;
+    for (auto _ : state) {
+        const std::uint64_t start = __rdtsc();
+        cipher.Apply(in.data(), out.data(), in.size() / 8);
+        ticks += __rdtsc() - start;
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(in.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["cycles_per_byte"] = static_cast<double>(ticks) / bytes;
 }
 
 // Named as bench/lockfile_vs_openssl.sh asks for them.
@@ -127,6 +158,7 @@ BENCHMARK(BM_Lock)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_Unlock)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LockPooled)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_UnlockPooled)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Cipher)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_LockSmall)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_UnlockSmall)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

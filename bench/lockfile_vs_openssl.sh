@@ -3,6 +3,8 @@
 # same random bytes (64 MiB and 256 MiB), in a Release build: tavrel on one thread
 # (the rows "lock" and "unlock": the goal is at least 1.0x OpenSSL) and spread
 # over the worker pool as the program runs it (the rows "lock*" and "unlock*").
+# Then the cipher alone on one thread per engine, in GB/s and time-stamp-counter
+# cycles per byte (the goal: at least 1.2 GB/s with AVX-512).
 # OpenSSL runs on one thread throughout. Prints MiB/s for both, the ratio
 # tavrel / OpenSSL, and tavrel's peak resident size against its input (the goal:
 # input + output, at most one working copy more).
@@ -68,3 +70,20 @@ for mib in "${sizes[@]}"; do
   done
 done
 echo "* spread over $(nproc) cores; OpenSSL on one. Load average: $(cut -d" " -f1-3 /proc/loadavg)"
+
+# The cipher alone, one thread, 4 MiB between buffers made beforehand, per engine.
+echo
+printf '%-26s %-7s %10s %16s %s\n' engine op "GB/s" "TSC cycles/byte" "goal (AVX-512): >= 1.2 GB/s"
+"$bench" --benchmark_filter='^BM_Cipher/' --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+for b in json.load(sys.stdin)["benchmarks"]:
+    engine, op = b["name"].split("/")[1:3]
+    engine = "table" if engine == "0" else "bit-sliced AVX-512"
+    op = "lock" if op == "0" else "unlock"
+    if b.get("error_occurred"):
+        print("%-26s %-7s %s" % (engine, op, b.get("error_message", "skipped")))
+        continue
+    rate = b["bytes_per_second"] / 1e9
+    goal = ("met" if rate >= 1.2 else "missed") if engine != "table" else ""
+    print("%-26s %-7s %10.2f %16.2f %s" % (engine, op, rate, b["cycles_per_byte"], goal))'
+echo "load average: $(cut -d" " -f1-3 /proc/loadavg)"

@@ -272,20 +272,20 @@ TEST(LockedData, AnyInputUnlocksToNothingOrToAWindowedLength) {
 std::vector<std::size_t> SpreadBlockCounts() {
     const std::size_t threshold = kSpreadThresholdBytes / 8;
     std::vector<std::size_t> counts = {0, 1, 3, 4, 5};
-    for (std::size_t around : {threshold, 2 * threshold, 1024 * 4 * ParallelThreadCount(), std::size_t{100000}}) {
+    for (std::size_t around : {threshold, 2 * threshold, 4096 * 4 * ParallelThreadCount(), std::size_t{100000}}) {
         for (std::size_t delta : {0u, 1u, 2u, 3u, 4u, 5u, 7u}) {
             counts.push_back(around - delta);
             counts.push_back(around + delta);
         }
     }
     std::mt19937 random(11);
-    for (int i = 0; i < 12; ++i) counts.push_back(std::uniform_int_distribution<std::size_t>(1, 120000)(random));
+    for (int i = 0; i < 12; ++i) counts.push_back(std::uniform_int_distribution<std::size_t>(1, 3 * threshold)(random));
     return counts;
 }
 
 TEST(SpreadCipher, GivesTheOneThreadBytesForEverySplit) {
     std::mt19937_64 random(5);
-    const std::size_t most = 120000 + 16;
+    const std::size_t most = 3 * kSpreadThresholdBytes / 8 + 16;
     ByteBuffer input(8 * most + 1);
     for (auto& byte : input) byte = static_cast<std::uint8_t>(random());
     const des::Key key = DesKeyFromFoldedKey(FoldKey(kShippedPhrase));
@@ -310,7 +310,7 @@ TEST(SpreadCipher, LockingAndUnlockingGiveTheSameBytesOnAnyNumberOfThreads) {
     // Data sizes whose whole-block run (n - 4 rounded down to blocks) lies around the threshold.
     std::vector<std::size_t> sizes;
     for (std::size_t delta = 0; delta < 12; ++delta) sizes.push_back(kSpreadThresholdBytes - 2 + delta);
-    for (int i = 0; i < 8; ++i) sizes.push_back(std::uniform_int_distribution<std::size_t>(1, 700000)(random));
+    for (int i = 0; i < 8; ++i) sizes.push_back(std::uniform_int_distribution<std::size_t>(1, 3 * kSpreadThresholdBytes)(random));
     for (std::size_t n : sizes) {
         SCOPED_TRACE(n);
         ByteBuffer data(n);

@@ -54,6 +54,21 @@ TEST(WorkerPool, SpreadsOverThePoolsThreads) {
     EXPECT_GE(seen.size(), 2u);
 }
 
+TEST(WorkerPool, ALimitOfOneThreadRunsEveryPieceOnTheCaller) {
+    LimitParallelThreads(1);
+    EXPECT_EQ(ParallelThreadCount(), 1u);
+    std::mutex mutex;
+    std::set<std::thread::id> seen;
+    RunInParallel(64, [&](std::size_t) {
+        std::lock_guard lock(mutex);
+        seen.insert(std::this_thread::get_id());
+    });
+    LimitParallelThreads(0);
+    EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()});
+    const unsigned cores = std::thread::hardware_concurrency();
+    EXPECT_EQ(ParallelThreadCount(), cores > 1 ? cores : 1u);  // the limit lifted
+}
+
 TEST(WorkerPool, JobsFromSeveralThreadsRunOneAfterTheOther) {
     std::atomic<int> inside{0};
     std::atomic<bool> overlapped{false};

@@ -18,8 +18,9 @@
 // rotation) to the S-box's output. The initial and final permutations are done
 // with five swaps of bit groups between the two halves.
 //
-// Runs of 512 blocks and more go to the bit-sliced code where the processor
-// has AVX-512 (des_bitsliced.h); the rest of a run, 4 blocks at a time here.
+// Where the processor has AVX-512, runs go to the bit-sliced code 512 blocks at a
+// time (des_bitsliced.h), and so does the rest of a run unless it is short; short
+// runs and every run elsewhere go 4 blocks at a time through the tables here.
 
 namespace tavrel::des {
 
@@ -137,9 +138,17 @@ inline void ApplyLanes(const std::uint32_t* subkeys, const std::uint8_t* in, std
 
 constexpr int kLanes = 4;
 
+// The bit-sliced code takes 512 blocks in about the time the table code takes
+// some 40 (bench/lockfile_bench, BM_Cipher: 2.3 to 3 GB/s against 0.15 to 0.2);
+// from 64 blocks on, the padded batch is clearly the cheaper.
+constexpr std::size_t kPaddedBatchFrom = 64;
+
 }  // namespace
 
-Cipher::Cipher(const Key& key, Direction direction) {
+bool Supports(Engine engine) { return engine != Engine::BitSlicedAvx512 || bitsliced::Available(); }
+
+Cipher::Cipher(const Key& key, Direction direction, Engine engine)
+    : bitSliced_(engine != Engine::Table && bitsliced::Available()) {
     std::uint64_t keyBits = 0;
     for (std::uint8_t byte : key) keyBits = (keyBits << 8) | byte;
 
@@ -171,10 +180,20 @@ Cipher::Cipher(const Key& key, Direction direction) {
 
 void Cipher::Apply(const std::uint8_t* in, std::uint8_t* out, std::size_t blockCount) const {
     std::size_t block = 0;
-    if (blockCount >= bitsliced::kBatchBlocks && bitsliced::Available()) {
+    if (bitSliced_) {
         const std::size_t batches = blockCount / bitsliced::kBatchBlocks;
-        bitsliced::ApplyBatches(roundKeys_, in, out, batches);
+        if (batches > 0) bitsliced::ApplyBatches(roundKeys_, in, out, batches);
         block = batches * bitsliced::kBatchBlocks;
+        // A long enough rest goes through one more batch, filled up with zeros:
+        // enciphering the whole batch costs less than the rest one by one.
+        if (blockCount - block >= kPaddedBatchFrom) {
+            const std::size_t rest = 8 * (blockCount - block);
+            alignas(64) std::uint8_t batch[8 * bitsliced::kBatchBlocks] = {};
+            std::memcpy(batch, in + 8 * block, rest);
+            bitsliced::ApplyBatches(roundKeys_, batch, batch, 1);
+            std::memcpy(out + 8 * block, batch, rest);
+            block = blockCount;
+        }
     }
     for (; block + kLanes <= blockCount; block += kLanes) {
         ApplyLanes<kLanes>(subkeys_.data(), in + 8 * block, out + 8 * block);

@@ -14,13 +14,25 @@ using Key = std::array<std::uint8_t, 8>;
 
 enum class Direction { Encipher, Decipher };
 
+// The code that does the work: the fastest this processor runs, or a chosen one
+// (to test and measure each of them).
+enum class Engine {
+    Fastest,
+    Table,            // block by block through lookup tables; runs everywhere
+    BitSlicedAvx512,  // 512 blocks at a time; only where Supports() says so
+};
+
+bool Supports(Engine engine);
+
 class Cipher {
 public:
     // Apply takes runs of this many blocks at once where the processor allows it
     // (bit-sliced, several times faster); runs best split at multiples of it.
     static constexpr std::size_t kBatchBlocks = 512;
 
-    Cipher(const Key& key, Direction direction);
+    // An engine this processor does not support gives the table code (callers
+    // that must know ask Supports first).
+    Cipher(const Key& key, Direction direction, Engine engine = Engine::Fastest);
 
     // Enciphers or deciphers blockCount blocks of in into out. in and out may be
     // the same place; neither needs any alignment.
@@ -32,6 +44,7 @@ private:
     std::array<std::uint32_t, 32> subkeys_{};
     // The same subkeys whole, 48 bits each, for the batch code.
     std::array<std::uint64_t, 16> roundKeys_{};
+    bool bitSliced_ = false;
 };
 
 }  // namespace tavrel::des

@@ -1,7 +1,9 @@
 #include "lockfile/des_bitsliced.h"
 
+#include <bit>
 #include <utility>
 
+#include "lockfile/des_sbox_circuits.h"
 #include "lockfile/des_tables.h"
 
 #if defined(__x86_64__)
@@ -16,8 +18,8 @@
 // transposed as a 64 x 64 bit matrix: afterwards register j holds bit j of every
 // lane of every register, that is one bit position of all 512 blocks. The
 // permutations IP, E, P and IP^-1 become the choice of register; an S-box of six
-// registers becomes, for each of its four output bits, a tree of 3-input logic
-// operations (one VPTERNLOG per node) chosen from its truth table at compile time.
+// registers becomes a circuit of three-input logic operations, one VPTERNLOG each,
+// built from its table at compile time (des_sbox_circuits.h).
 
 namespace tavrel::des::bitsliced {
 
@@ -25,6 +27,8 @@ namespace tavrel::des::bitsliced {
 namespace {
 
 #define TAVREL_AVX512 __attribute__((target("avx512f")))
+// The steps of a round: inlined whole, so the registers stay registers.
+#define TAVREL_AVX512_STEP __attribute__((target("avx512f"), always_inline)) inline
 
 using Slice = __m512i;
 
@@ -33,48 +37,30 @@ using Slice = __m512i;
 // in bits 8i .. 8i+7 of the little-endian lane.
 constexpr int LaneBit(int n) { return 8 * ((n - 1) / 8) + 7 - (n - 1) % 8; }
 
-// The truth table, for VPTERNLOG over inputs (b2, b3, b4), of output bit q (0 is
-// the most significant) of S-box s when b1, b5 and b6 are fixed to the bits of
-// fixed (b1 as its bit 2, b5 as bit 1, b6 as bit 0).
-constexpr int SBoxTable(int s, int q, int fixed) {
-    const int b1 = (fixed >> 2) & 1;
-    const int b5 = (fixed >> 1) & 1;
-    const int b6 = fixed & 1;
-    int table = 0;
-    for (int index = 0; index < 8; ++index) {  // VPTERNLOG's index: A * 4 + B * 2 + C
-        const int b2 = (index >> 2) & 1;
-        const int b3 = (index >> 1) & 1;
-        const int b4 = index & 1;
-        const int row = b1 * 2 + b6;
-        const int column = b2 * 8 + b3 * 4 + b4 * 2 + b5;
-        const int value = kSBoxes[s][16 * row + column];
-        table |= ((value >> (3 - q)) & 1) << index;
-    }
-    return table;
+// Operation I of S-box S's circuit, and the tables of its operations and
+// outputs as constants (the instruction takes its table only as an immediate).
+template <int S, std::size_t I>
+inline constexpr circuits::Operation kOperation = circuits::kCircuits[S].operations[I];
+template <int S, std::size_t I>
+inline constexpr int kTable = kOperation<S, I>.table;
+template <int S, std::size_t Q>
+inline constexpr circuits::Output kOutput = circuits::kCircuits[S].outputs[Q];
+template <int S, std::size_t Q>
+inline constexpr int kMergeTable = kOutput<S, Q>.inverted ? 0xC3 : 0x3C;  // ~(A ^ B) or A ^ B
+
+// ternlog(a, b, c) under Table (in a function of its own, as the intrinsic may be
+// a macro that template arguments would confuse).
+template <int Table>
+TAVREL_AVX512_STEP Slice Ternary(Slice a, Slice b, Slice c) {
+    return _mm512_ternarylogic_epi64(a, b, c, Table);
 }
 
-template <int S, int Q, int Fixed>
-inline constexpr int kSBoxTable = SBoxTable(S, Q, Fixed);
-
-// select ? ifOne : ifZero
-constexpr int kChoose = 0xCA;
-
-// Output bit q of S-box s for the inputs b[0..5] (b1..b6).
-template <int S, int Q>
-TAVREL_AVX512 inline Slice SBoxBit(const Slice* b) {
-    // The eight functions of (b2, b3, b4) for the eight values of (b1, b5, b6),
-    // then chosen between by b6, b5 and b1 in turn.
-#define TAVREL_G(fixed) _mm512_ternarylogic_epi64(b[1], b[2], b[3], (kSBoxTable<S, Q, fixed>))
-    const Slice g0 = TAVREL_G(0), g1 = TAVREL_G(1), g2 = TAVREL_G(2), g3 = TAVREL_G(3);
-    const Slice g4 = TAVREL_G(4), g5 = TAVREL_G(5), g6 = TAVREL_G(6), g7 = TAVREL_G(7);
-#undef TAVREL_G
-    const Slice h0 = _mm512_ternarylogic_epi64(b[5], g1, g0, kChoose);  // b1 = 0, b5 = 0
-    const Slice h1 = _mm512_ternarylogic_epi64(b[5], g3, g2, kChoose);  // b1 = 0, b5 = 1
-    const Slice h2 = _mm512_ternarylogic_epi64(b[5], g5, g4, kChoose);  // b1 = 1, b5 = 0
-    const Slice h3 = _mm512_ternarylogic_epi64(b[5], g7, g6, kChoose);  // b1 = 1, b5 = 1
-    const Slice k0 = _mm512_ternarylogic_epi64(b[4], h1, h0, kChoose);
-    const Slice k1 = _mm512_ternarylogic_epi64(b[4], h3, h2, kChoose);
-    return _mm512_ternarylogic_epi64(b[0], k1, k0, kChoose);
+// Runs S-box S's circuit over the registers r, whose first six hold its inputs.
+template <int S, std::size_t... I>
+TAVREL_AVX512_STEP void RunCircuit(Slice* r, std::index_sequence<I...>) {
+    ((r[circuits::kInputs + I] =
+          Ternary<kTable<S, I>>(r[kOperation<S, I>.a], r[kOperation<S, I>.b], r[kOperation<S, I>.c])),
+     ...);
 }
 
 // Where output bit i of the S-boxes (0-based, S-box 1's first) lands after P.
@@ -85,22 +71,34 @@ constexpr std::array<int, 32> MakeInverseP() {
 }
 constexpr std::array<int, 32> kInverseP = MakeInverseP();
 
-// left ^= f(right, subkey), for S-box S.
-template <int S>
-TAVREL_AVX512 inline void SBoxRound(Slice* left, const Slice* right, std::uint64_t subkey) {
-    Slice b[6];
-    for (int m = 0; m < 6; ++m) {
-        const int bit = 6 * S + m;  // of the 48
-        const std::uint64_t keyMask = 0 - ((subkey >> (47 - bit)) & 1);
-        b[m] = _mm512_xor_si512(right[kExpansion[bit] - 1], _mm512_set1_epi64(static_cast<long long>(keyMask)));
-    }
-    left[kInverseP[4 * S + 0]] = _mm512_xor_si512(left[kInverseP[4 * S + 0]], SBoxBit<S, 0>(b));
-    left[kInverseP[4 * S + 1]] = _mm512_xor_si512(left[kInverseP[4 * S + 1]], SBoxBit<S, 1>(b));
-    left[kInverseP[4 * S + 2]] = _mm512_xor_si512(left[kInverseP[4 * S + 2]], SBoxBit<S, 2>(b));
-    left[kInverseP[4 * S + 3]] = _mm512_xor_si512(left[kInverseP[4 * S + 3]], SBoxBit<S, 3>(b));
+// A round's 48 subkey bits, each spread over a whole 64-bit word (all ones or all
+// zeros), so that the rounds take them as broadcast memory operands.
+using KeyMasks = std::array<std::array<std::uint64_t, 48>, 16>;
+
+// left ^= S-box S's outputs in r, put in their places by P; ^= ~output where the
+// circuit gives the complement.
+template <int S, std::size_t... Q>
+TAVREL_AVX512_STEP void MergeOutputs(Slice* left, const Slice* r, std::index_sequence<Q...>) {
+    ((left[kInverseP[4 * S + Q]] =
+          Ternary<kMergeTable<S, Q>>(left[kInverseP[4 * S + Q]], r[kOutput<S, Q>.reg], r[kOutput<S, Q>.reg])),
+     ...);
 }
 
-TAVREL_AVX512 inline void Round(Slice* left, const Slice* right, std::uint64_t subkey) {
+// left ^= f(right, subkey), for S-box S.
+template <int S>
+TAVREL_AVX512_STEP void SBoxRound(Slice* left, const Slice* right, const std::uint64_t* keyMasks) {
+    constexpr int kOperations = circuits::kCircuits[S].count;
+    static_assert(kOperations > 0, "every S-box has a circuit");
+    Slice r[circuits::kInputs + kOperations];
+    for (int m = 0; m < 6; ++m) {
+        const int bit = 6 * S + m;  // of the 48
+        r[m] = _mm512_xor_si512(right[kExpansion[bit] - 1], _mm512_set1_epi64(static_cast<long long>(keyMasks[bit])));
+    }
+    RunCircuit<S>(r, std::make_index_sequence<kOperations>{});
+    MergeOutputs<S>(left, r, std::make_index_sequence<4>{});
+}
+
+TAVREL_AVX512_STEP void Round(Slice* left, const Slice* right, const std::uint64_t* subkey) {
     SBoxRound<0>(left, right, subkey);
     SBoxRound<1>(left, right, subkey);
     SBoxRound<2>(left, right, subkey);
@@ -115,57 +113,110 @@ TAVREL_AVX512 inline void Round(Slice* left, const Slice* right, std::uint64_t s
 // about the unmasked ones).
 constexpr __mmask8 kAllLanes = 0xFF;
 
-// One stage of the transposition below: exchanges bit S of the row number with
-// bit S of the bit position. Mask has the bits whose position lacks bit S.
+// The transposition of every 64-bit lane of 64 registers as a 64 x 64 bit
+// matrix (row i being register i) is six stages, each exchanging one bit of the
+// row number with the same bit of the bit position. The stages touch different
+// bits, so they may run in any order: those of bits 0 to 2 pair rows within a
+// group of eight consecutive rows, those of bits 3 to 5 rows eight apart. So the
+// transposition is two passes over eight rows at a time, each pass in registers,
+// reading and writing memory once instead of once a stage.
+
+// Exchanges the bits of high selected by the mask of stage S with the bits of
+// low S places above them.
 template <int S>
-TAVREL_AVX512 inline void TransposeStage(Slice* rows, std::uint64_t mask) {
-    const Slice masks = _mm512_set1_epi64(static_cast<long long>(mask));
-    for (int i = 0; i < 64; ++i) {
-        if ((i & S) != 0) continue;
-        Slice& low = rows[i];
-        Slice& high = rows[i + S];
-        // t = ((low >> S) ^ high) & mask
-        const Slice t = _mm512_ternarylogic_epi64(_mm512_maskz_srli_epi64(kAllLanes, low, S), high, masks, 0x28);
-        high = _mm512_xor_si512(high, t);
-        low = _mm512_xor_si512(low, _mm512_maskz_slli_epi64(kAllLanes, t, S));
+TAVREL_AVX512_STEP void SwapBitGroups(Slice& low, Slice& high) {
+    constexpr std::uint64_t kMasks[6] = {0x5555555555555555, 0x3333333333333333, 0x0F0F0F0F0F0F0F0F,
+                                         0x00FF00FF00FF00FF, 0x0000FFFF0000FFFF, 0x00000000FFFFFFFF};
+    constexpr std::uint64_t kMask = kMasks[std::countr_zero(static_cast<unsigned>(S))];
+    const Slice mask = _mm512_set1_epi64(static_cast<long long>(kMask));
+    // t = ((low >> S) ^ high) & mask
+    const Slice t = _mm512_ternarylogic_epi64(_mm512_maskz_srli_epi64(kAllLanes, low, S), high, mask, 0x28);
+    high = _mm512_xor_si512(high, t);
+    low = _mm512_xor_si512(low, _mm512_maskz_slli_epi64(kAllLanes, t, S));
+}
+
+// Stage S over eight rows, pairing r[m] with r[m + Step].
+template <int S, int Step>
+TAVREL_AVX512_STEP void Stage(Slice* r) {
+#pragma GCC unroll 8
+    for (int m = 0; m < 8; ++m) {
+        if ((m & Step) == 0) SwapBitGroups<S>(r[m], r[m + Step]);
     }
 }
 
-// Transposes every 64-bit lane of the 64 registers as a 64 x 64 bit matrix, row
-// i being register i. Its own inverse.
-TAVREL_AVX512 void Transpose(Slice* rows) {
-    TransposeStage<32>(rows, 0x00000000FFFFFFFF);
-    TransposeStage<16>(rows, 0x0000FFFF0000FFFF);
-    TransposeStage<8>(rows, 0x00FF00FF00FF00FF);
-    TransposeStage<4>(rows, 0x0F0F0F0F0F0F0F0F);
-    TransposeStage<2>(rows, 0x3333333333333333);
-    TransposeStage<1>(rows, 0x5555555555555555);
+// The stages of bits 0 to 2, over eight consecutive rows.
+TAVREL_AVX512_STEP void NearStages(Slice* r) {
+    Stage<1, 1>(r);
+    Stage<2, 2>(r);
+    Stage<4, 4>(r);
 }
 
-TAVREL_AVX512 void ApplyBatch(const RoundKeys& keys, const std::uint8_t* in, std::uint8_t* out) {
-    Slice bits[64];
-    for (int i = 0; i < 64; ++i) bits[i] = _mm512_loadu_si512(in + 64 * i);
-    Transpose(bits);
+// The stages of bits 3 to 5, over eight rows eight apart.
+TAVREL_AVX512_STEP void FarStages(Slice* r) {
+    Stage<8, 1>(r);
+    Stage<16, 2>(r);
+    Stage<32, 4>(r);
+}
 
-    Slice left[32];
-    Slice right[32];
+// Where the register of the standard's bit position goes after the transposition:
+// the half (0 left, 1 right) and the place in it that IP gives it.
+struct Place {
+    int half;
+    int t;
+};
+constexpr std::array<Place, 64> MakePlaces() {
+    std::array<Place, 64> places{};
     for (int t = 0; t < 32; ++t) {
-        left[t] = bits[LaneBit(kInitialPermutation[t])];
-        right[t] = bits[LaneBit(kInitialPermutation[32 + t])];
+        places[LaneBit(kInitialPermutation[t])] = Place{0, t};
+        places[LaneBit(kInitialPermutation[32 + t])] = Place{1, t};
     }
+    return places;
+}
+constexpr std::array<Place, 64> kPlaces = MakePlaces();
+
+TAVREL_AVX512 void ApplyBatch(const KeyMasks& keys, const std::uint8_t* in, std::uint8_t* out) {
+    Slice bits[64];
+#pragma GCC unroll 8
+    for (int group = 0; group < 8; ++group) {
+        Slice r[8];
+        for (int m = 0; m < 8; ++m) r[m] = _mm512_loadu_si512(in + 64 * (8 * group + m));
+        NearStages(r);
+        for (int m = 0; m < 8; ++m) bits[8 * group + m] = r[m];
+    }
+    // Register i now needs only the far stages to hold bit position i of every
+    // block; they put it straight into its half.
+    Slice halves[2][32];
+#pragma GCC unroll 8
+    for (int first = 0; first < 8; ++first) {
+        Slice r[8];
+        for (int m = 0; m < 8; ++m) r[m] = bits[first + 8 * m];
+        FarStages(r);
+        for (int m = 0; m < 8; ++m) halves[kPlaces[first + 8 * m].half][kPlaces[first + 8 * m].t] = r[m];
+    }
+    Slice* left = halves[0];
+    Slice* right = halves[1];
     // Two rounds per step, so the halves never need swapping.
     for (int round = 0; round < 16; round += 2) {
-        Round(left, right, keys[round]);
-        Round(right, left, keys[round + 1]);
+        Round(left, right, keys[round].data());
+        Round(right, left, keys[round + 1].data());
     }
-    // The output of the last round is R16 L16; IP^-1 puts its bit t back at the
-    // place IP took it from.
-    for (int t = 0; t < 32; ++t) {
-        bits[LaneBit(kInitialPermutation[t])] = right[t];
-        bits[LaneBit(kInitialPermutation[32 + t])] = left[t];
+    // The output of the last round is R16 L16: IP^-1 puts its bit t back at the
+    // place IP took it from, so the halves go back to the places they came from,
+    // exchanged. The same two passes transpose back.
+#pragma GCC unroll 8
+    for (int first = 0; first < 8; ++first) {
+        Slice r[8];
+        for (int m = 0; m < 8; ++m) r[m] = halves[1 - kPlaces[first + 8 * m].half][kPlaces[first + 8 * m].t];
+        FarStages(r);
+        for (int m = 0; m < 8; ++m) bits[first + 8 * m] = r[m];
     }
-    Transpose(bits);
-    for (int i = 0; i < 64; ++i) _mm512_storeu_si512(out + 64 * i, bits[i]);
+#pragma GCC unroll 8
+    for (int group = 0; group < 8; ++group) {
+        Slice r[8];
+        for (int m = 0; m < 8; ++m) r[m] = bits[8 * group + m];
+        NearStages(r);
+        for (int m = 0; m < 8; ++m) _mm512_storeu_si512(out + 64 * (8 * group + m), r[m]);
+    }
 }
 
 }  // namespace
@@ -175,7 +226,11 @@ bool Available() {
     return available;
 }
 
-void ApplyBatches(const RoundKeys& keys, const std::uint8_t* in, std::uint8_t* out, std::size_t batches) {
+void ApplyBatches(const RoundKeys& roundKeys, const std::uint8_t* in, std::uint8_t* out, std::size_t batches) {
+    KeyMasks keys;
+    for (int round = 0; round < 16; ++round) {
+        for (int bit = 0; bit < 48; ++bit) keys[round][bit] = 0 - ((roundKeys[round] >> (47 - bit)) & 1);
+    }
     for (std::size_t batch = 0; batch < batches; ++batch) {
         ApplyBatch(keys, in + 8 * kBatchBlocks * batch, out + 8 * kBatchBlocks * batch);
     }

@@ -9,11 +9,14 @@ namespace {
 
 constexpr std::size_t kBlock = 8;
 // Pieces are never smaller than this, so that claiming one costs next to nothing
-// beside enciphering it (8 KiB take some 7 microseconds on one core).
-constexpr std::size_t kSmallestPieceBlocks = 8 * 1024 / kBlock;
+// beside enciphering it (32 KiB take some 25 microseconds on one core).
+constexpr std::size_t kSmallestPieceBlocks = 32 * 1024 / kBlock;
 // A few pieces per thread, so that a thread slowed by other work on the machine
 // leaves its share to the others.
 constexpr std::size_t kPiecesPerThread = 4;
+// Each thread woken has at least this much to do, a few hundred microseconds,
+// against the tens a late start may cost.
+constexpr std::size_t kBytesPerThread = 256 * 1024;
 
 }  // namespace
 
@@ -23,7 +26,10 @@ void ApplySpread(const des::Cipher& cipher, const std::uint8_t* in, std::uint8_t
         cipher.Apply(in, out, blockCount);
         return;
     }
-    const std::size_t wanted = ParallelThreadCount() * kPiecesPerThread;
+    // Only as many threads as have enough to do to pay for waking them.
+    const std::size_t spreadOver =
+        std::clamp<std::size_t>(blockCount * kBlock / kBytesPerThread, 1, ParallelThreadCount());
+    const std::size_t wanted = spreadOver * kPiecesPerThread;
     // Whole batches per piece, as the cipher takes them a batch at a time.
     constexpr std::size_t kBatch = des::Cipher::kBatchBlocks;
     std::size_t pieceBlocks = std::max(kSmallestPieceBlocks, (blockCount + wanted - 1) / wanted);

@@ -14,11 +14,13 @@ enum class CipherThreads {
     AllCores,  // runs long enough to pay for it split over the worker pool
 };
 
-// Runs of fewer bytes than this stay on the calling thread: below it, waking the
-// pool's threads costs about as much as they save (measured with
-// bench/lockfile_bench's BM_LockSmall and BM_UnlockSmall on 8 cores: 32 KiB gain
-// nothing, 48 KiB a quarter, 64 KiB half, 200 KiB about two thirds).
-inline constexpr std::size_t kSpreadThresholdBytes = 48 * 1024;
+// Runs of fewer bytes than this stay on the calling thread. Waking a sleeping
+// thread costs some microseconds of system time on both sides, and on a machine
+// busy with other work the woken thread may start late and the caller then waits
+// for its last piece. Measured with bench/lockfile_bench's BM_LockSmall and
+// BM_UnlockSmall on 8 cores at a load average of 4 to 5: up to 512 KiB the pool
+// gained nothing, or lost; so a drop of picture-sized files runs on one thread.
+inline constexpr std::size_t kSpreadThresholdBytes = 1024 * 1024;
 
 // cipher.Apply(in, out, blockCount), split into contiguous pieces handled in
 // parallel when threads allows it and the run is long enough. in and out must

@@ -523,7 +523,16 @@ std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
     XSetIOErrorHandler(EndOnLostDisplay);
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_ENABLE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // SDL looks for the session bus at start (input methods, screensaver). Where no
+    // bus is known, libdbus would start one through dbus-launch: a fork and a wait
+    // for a bus the program has no use for. An address of an unknown kind makes
+    // the look fail at once; it is taken back afterwards, so the programs tavrel
+    // starts (xdg-open) find the environment as it was.
+    const bool noSessionBus = !set("DBUS_SESSION_BUS_ADDRESS");
+    if (noSessionBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (noSessionBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (started != 0) {
         error = std::string("No display could be opened (") + SDL_GetError() +
                 "). Run tavrel on a desktop, or set DISPLAY to a running X server.";
         return nullptr;

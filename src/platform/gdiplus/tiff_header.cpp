@@ -1,6 +1,11 @@
 // TIFF through libtiff: the first image file directory. libtiff's messages are
 // caught per file, so nothing is printed and no process-wide handler changes.
+//
+// libtiff is loaded on the first TIFF to measure, not at start: it brings six
+// more libraries of its own, which every start of the program would load (some
+// milliseconds) for a format the viewer's road never meets.
 
+#include <dlfcn.h>
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -52,30 +57,76 @@ void UnmapTiff(thandle_t, void*, toff_t) {}
 
 int IgnoreTiffMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// The libtiff functions used here, from the library loaded on first use; all
+// null when it cannot be loaded (then no TIFF is measured).
+struct Tiff {
+    decltype(&TIFFOpenOptionsAlloc) optionsAlloc = nullptr;
+    decltype(&TIFFOpenOptionsFree) optionsFree = nullptr;
+    decltype(&TIFFOpenOptionsSetMaxSingleMemAlloc) setMaxSingleMemAlloc = nullptr;
+    decltype(&TIFFOpenOptionsSetErrorHandlerExtR) setErrorHandler = nullptr;
+    decltype(&TIFFOpenOptionsSetWarningHandlerExtR) setWarningHandler = nullptr;
+    decltype(&TIFFClientOpenExt) clientOpen = nullptr;
+    decltype(&TIFFGetField) getField = nullptr;
+    decltype(&TIFFClose) close = nullptr;
+
+    bool Loaded() const { return close != nullptr; }
+};
+
+template <class Function>
+bool Bind(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const Tiff& Library() {
+    static const Tiff tiff = [] {
+        const Tiff none;
+        void* library = nullptr;
+        for (const char* name : {"libtiff.so.6", "libtiff.so.5", "libtiff.so"}) {
+            if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+        }
+        if (library == nullptr) return none;
+        Tiff bound;
+        if (Bind(library, "TIFFOpenOptionsAlloc", bound.optionsAlloc) &&
+            Bind(library, "TIFFOpenOptionsFree", bound.optionsFree) &&
+            Bind(library, "TIFFOpenOptionsSetMaxSingleMemAlloc", bound.setMaxSingleMemAlloc) &&
+            Bind(library, "TIFFOpenOptionsSetErrorHandlerExtR", bound.setErrorHandler) &&
+            Bind(library, "TIFFOpenOptionsSetWarningHandlerExtR", bound.setWarningHandler) &&
+            Bind(library, "TIFFClientOpenExt", bound.clientOpen) && Bind(library, "TIFFGetField", bound.getField) &&
+            Bind(library, "TIFFClose", bound.close)) {
+            return bound;
+        }
+        return none;  // a libtiff without these: as if there were none
+    }();
+    return tiff;
+}
+
 struct OptionsDeleter {
-    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+    void operator()(TIFFOpenOptions* options) const { Library().optionsFree(options); }
 };
 struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+    void operator()(TIFF* tiff) const { Library().close(tiff); }
 };
 
 }  // namespace
 
 std::optional<ImageSize> MeasureTiff(ByteSource& source) {
-    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    const Tiff& lib = Library();
+    if (!lib.Loaded()) return std::nullopt;
+    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(lib.optionsAlloc());
     if (!options) return std::nullopt;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), IgnoreTiffMessage, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreTiffMessage, nullptr);
+    lib.setMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
+    lib.setErrorHandler(options.get(), IgnoreTiffMessage, nullptr);
+    lib.setWarningHandler(options.get(), IgnoreTiffMessage, nullptr);
 
     SequentialReader reader(source);
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("picture", "rm", &reader, ReadTiff, WriteTiff, SeekTiff,
-                                                              CloseTiff, SizeTiff, MapTiff, UnmapTiff, options.get()));
+    std::unique_ptr<TIFF, TiffCloser> tiff(lib.clientOpen("picture", "rm", &reader, ReadTiff, WriteTiff, SeekTiff,
+                                                          CloseTiff, SizeTiff, MapTiff, UnmapTiff, options.get()));
     if (!tiff) return std::nullopt;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    if (TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) != 1) {
+    if (lib.getField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+        lib.getField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) != 1) {
         return std::nullopt;
     }
     return CheckedSize(width, height);

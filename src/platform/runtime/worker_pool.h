@@ -3,18 +3,21 @@
 //
 // One pool of threads serves the whole process. It starts on first use with one
 // thread less than the machine has cores (the caller is the last one), and its
-// threads sleep while there is no work (after a spin of a fraction of a
-// millisecond, for the next job of a quick series). They are stopped and joined
-// when the process ends normally; a process that ends through _exit does not
-// wait for them.
+// threads sleep while there is no work; a job wakes no more of them than it has
+// pieces to share. They are stopped and joined when the process ends normally; a
+// process that ends through _exit does not wait for them.
 
 #include <cstddef>
 #include <type_traits>
 
 namespace tavrel {
 
-// How many threads a job runs on: the pool's threads and the caller.
+// How many threads a job runs on at most: the pool's threads and the caller.
 std::size_t ParallelThreadCount();
+
+// From now on, jobs run on at most this many threads, the caller included (1:
+// every job on its caller; 0: no limit). For measuring what the pool gains.
+void LimitParallelThreads(std::size_t threads);
 
 // Runs task(context, 0) .. task(context, count - 1), each exactly once, on the
 // pool's threads and the calling thread, and returns when all of them have
