@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/driver.h"
+#include "platform/win/display_driver.h"
 
 namespace tavrel {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/driver.h"
+#include "platform/win/display_driver.h"
 
 namespace tavrel {
 

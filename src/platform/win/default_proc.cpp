@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/display/driver.h"
+#include "platform/win/display_driver.h"
 #include "platform/text/codepage.h"
 #include "platform/win/window_internal.h"
 

@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/display/driver.h"
+#include "platform/win/display_driver.h"
 #include "platform/win/window_internal.h"
 
 namespace tavrel {

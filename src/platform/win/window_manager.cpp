@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/display/driver.h"
+#include "platform/win/display_driver.h"
 #include "platform/text/codepage.h"
 #include "platform/win/icon.h"
 #include "platform/win/window_internal.h"
