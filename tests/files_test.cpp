@@ -85,18 +85,30 @@ TEST(Files, TheWriterReplacesOnlyWhatItShould) {
 
         EXPECT_EQ(WriteNativeFileAtomically(target.string(), "new", row.links), row.written);
 
-        if (row.target == Target::Fifo) EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target)));
-        if (row.target == Target::Folder) EXPECT_TRUE(fs::is_directory(fs::symlink_status(target)));
-        if (linksStay) EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target))) << "the link stays";
+        if (row.target == Target::Fifo) {
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target)));
+        }
+        if (row.target == Target::Folder) {
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(target)));
+        }
+        if (linksStay) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target))) << "the link stays";
+        }
         if (row.written) {
             EXPECT_EQ(ReadWhole(holder), "new");
-            if (!linksStay) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
-            if (row.target == Target::LinkToFile && !linksStay) EXPECT_EQ(ReadWhole(elsewhere), "old");
+            if (!linksStay) {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+            }
+            if (row.target == Target::LinkToFile && !linksStay) {
+                EXPECT_EQ(ReadWhole(elsewhere), "old");
+            }
         } else if (row.target == Target::File || row.target == Target::LinkToFile) {
             EXPECT_EQ(ReadWhole(holder), "old");
         }
         struct stat info {};
-        if (row.modeAfter != 0 && ::stat(holder.c_str(), &info) == 0) EXPECT_EQ(info.st_mode & 07777, row.modeAfter);
+        if (row.modeAfter != 0 && ::stat(holder.c_str(), &info) == 0) {
+            EXPECT_EQ(info.st_mode & 07777, row.modeAfter);
+        }
         for (const fs::path& place : {folder, folder / "kept"}) {
             for (const auto& entry : fs::directory_iterator(place)) {
                 EXPECT_NE(entry.path().filename().string().rfind(".tavrel-", 0), 0u) << "temporary left: " << entry.path();
