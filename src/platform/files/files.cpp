@@ -172,6 +172,10 @@ int PathIsDirectoryA(const Text& path) {
 
 int PathFileExistsA(const Text& path) {
     if (path.empty()) return 0;
+    // No path reaches PATH_MAX (it counts the terminating zero), so a longer text,
+    // such as a whole picture read as text, names no file: answered before any
+    // conversion, which would cost work and memory in proportion to the text.
+    if (::strnlen(path.c_str(), PATH_MAX) == PATH_MAX) return 0;
     return ::access(NativePath(path).c_str(), F_OK) == 0 ? 1 : 0;
 }
 
