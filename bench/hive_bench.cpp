@@ -3,8 +3,11 @@
 //
 // BM_ReadHive/<keys>, for 10,000 and 20,000 keys (each "[.ext<i>\shell\open\command]"
 // with a default value; its three parents are made on the way):
-//   us_per_key   the time per key read; goal: the same at both sizes within the
-//                noise (linear time: the larger hive costs twice the smaller)
+//   us_per_key   the time per key read and looked up; goal: at 20,000 keys at
+//                most 1.5 times what it is at 10,000 (linear time; the margin is
+//                for the cache misses of the larger index, while a lookup that
+//                scans every key, as reading once did, costs twice as much per
+//                key at twice the keys: about 2 ms per key at these sizes)
 //   hive_KiB     the text's size
 //   load_avg     the one-minute load average when the run ended
 
