@@ -189,6 +189,17 @@ TEST(PictureDecode, PngTransparencyBlendsWithTheBackground) {
     for (Pixel p : grey.picture.frames[0].image.pixels) EXPECT_EQ(p, Rgb(99, 99, 99));
 }
 
+TEST(PictureDecode, APngCutAfterItsImageDataStillShows) {
+    // The end chunk replaced by a text chunk that claims far more bytes than follow.
+    Buffer cut = fixtures::MakePng(FourColours());
+    cut.resize(cut.size() - 12);
+    const std::uint8_t text[] = {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'C', 'o', 'm'};
+    cut.insert(cut.end(), std::begin(text), std::end(text));
+    const Decoded decoded = Decode(cut);
+    ASSERT_TRUE(decoded.Ok()) << decoded.error;
+    EXPECT_EQ(decoded.picture.frames[0].image.pixels, FourColours().pixels);
+}
+
 TEST(PictureDecode, BadPngsGiveNoPicture) {
     const Buffer good = fixtures::MakePng(FourColours());
     Buffer badCrc = good;
