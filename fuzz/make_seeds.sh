@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Makes a small seed corpus per fuzz target with ImageMagick: make_seeds.sh <folder>.
-# Then, for example:
-#   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DTAVREL_FUZZ=ON -DTAVREL_TESTS=OFF -DTAVREL_BENCH=OFF
-#   cmake --build build/fuzz && fuzz/make_seeds.sh build/fuzz/seeds && mkdir -p build/fuzz/corpus/gif
-#   UBSAN_OPTIONS=halt_on_error=1 build/fuzz/fuzz/gif_fuzz build/fuzz/corpus/gif build/fuzz/seeds/gif -max_total_time=120
+# fuzz/build.sh runs it after building the targets; then, for example:
+#   mkdir -p build/fuzz/corpus/gif
+#   UBSAN_OPTIONS=halt_on_error=1 build/fuzz/tree/fuzz/gif_fuzz build/fuzz/corpus/gif build/fuzz/seeds/gif -max_total_time=120
 # The JPEG target's first byte picks the box size, so its seeds carry one extra byte.
 set -euo pipefail
 out="${1:?usage: make_seeds.sh <folder>}"

@@ -30,6 +30,10 @@ inline int FuzzDecoder(Decoded (*decode)(Bytes, const DecodeOptions&), const std
         if (frame.image.Empty() ||
             frame.image.pixels.size() != static_cast<std::size_t>(frame.image.width) * frame.image.height)
             std::abort();
+        // Frames kept fitted are all of the fit's size.
+        if (decoded.picture.fit &&
+            (frame.image.width != decoded.picture.fit->width || frame.image.height != decoded.picture.fit->height))
+            std::abort();
     }
     gfx::Image box(23, 17, gfx::kButtonFace);
     const gfx::Rect drawn = LayoutShrunkToFit(box.width, box.height, decoded.picture.width, decoded.picture.height);

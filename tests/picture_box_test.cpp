@@ -222,6 +222,41 @@ TEST_F(PictureBoxTest, AJpegShrunkWhenSetIsDecodedAgainWhenTheBoxGrows) {
     EXPECT_GT(odd, 195);
 }
 
+TEST_F(PictureBoxTest, AGifKeptAtItsDrawnSizeIsFittedAgainWhenTheBoxChanges) {
+    // One-pixel stripes survive only frames kept at natural size.
+    std::vector<std::uint8_t> stripes(64 * 64);
+    for (std::size_t i = 0; i < stripes.size(); ++i) stripes[i] = static_cast<std::uint8_t>(i % 2);
+    const ByteBuffer striped = fx::MakeGif(64, 64, {kBlack, kWhite}, {{0, 0, 64, 64, stripes, 10}});
+    const ByteBuffer wide = fx::MakeGif(150, 100, {kRed}, {{0, 0, 150, 100, std::vector<std::uint8_t>(15000, 0), 10}});
+    BoxSpec spec;
+    spec.windowWidth = spec.windowHeight = 200;
+    spec.x = spec.y = 0;
+    spec.width = spec.height = 34;  // an area of 32 x 32
+    Load(spec);
+    const auto grow = [] {
+        RtWriteProperty(kBox, 2, 180);  // an area of 178 x 178
+        RtWriteProperty(kBox, 3, 180);
+    };
+
+    SetPicture(striped);
+    EXPECT_NEAR(static_cast<int>(SavedCanvas().At(16, 16) & 0xFF), 128, 40) << "halved: stripes averaged";
+    grow();
+    const gfx::Image large = SavedCanvas();
+    const int left = 1 + (178 - 64) / 2, top = 1 + (178 - 64) / 2;
+    EXPECT_LT(static_cast<int>(large.At(left + 20, top + 20) & 0xFF), 60);
+    EXPECT_GT(static_cast<int>(large.At(left + 21, top + 20) & 0xFF), 195);
+
+    // At natural size in the top left corner only the part the area shows is kept,
+    // until the area shows more.
+    RtWriteProperty(kBox, 2, 34);
+    RtWriteProperty(kBox, 3, 34);
+    RtWriteProperty(kBox, 11, 0);
+    SetPicture(wide);
+    ExpectRect(Bounds(SavedCanvas(), kRed), {1, 1, 32, 32}, "cut to the area");
+    grow();
+    ExpectRect(Bounds(SavedCanvas(), kRed), {1, 1, 150, 100}, "the whole picture once it fits");
+}
+
 // Runs the message loop's work until the canvas shows the colour at (x, y), or gives
 // up after a while.
 bool PumpUntilCentreIs(HWND window, gfx::Pixel colour, int x, int y, int giveUpMs = 5000) {

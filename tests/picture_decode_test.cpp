@@ -189,6 +189,17 @@ TEST(PictureDecode, PngTransparencyBlendsWithTheBackground) {
     for (Pixel p : grey.picture.frames[0].image.pixels) EXPECT_EQ(p, Rgb(99, 99, 99));
 }
 
+TEST(PictureDecode, APngCutAfterItsImageDataStillShows) {
+    // The end chunk replaced by a text chunk that claims far more bytes than follow.
+    Buffer cut = fixtures::MakePng(FourColours());
+    cut.resize(cut.size() - 12);
+    const std::uint8_t text[] = {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'C', 'o', 'm'};
+    cut.insert(cut.end(), std::begin(text), std::end(text));
+    const Decoded decoded = Decode(cut);
+    ASSERT_TRUE(decoded.Ok()) << decoded.error;
+    EXPECT_EQ(decoded.picture.frames[0].image.pixels, FourColours().pixels);
+}
+
 TEST(PictureDecode, BadPngsGiveNoPicture) {
     const Buffer good = fixtures::MakePng(FourColours());
     Buffer badCrc = good;
@@ -281,6 +292,67 @@ TEST(PictureDecode, GifFramesComposeWithDisposalAndTransparency) {
     EXPECT_EQ(frames[3].image.At(0, 0), kRed);
     EXPECT_EQ(frames[3].image.At(3, 3), kWhite);
     EXPECT_EQ(frames[3].image.At(1, 1), gfx::kButtonFace);
+}
+
+TEST(PictureDecode, GifFramesAreKeptAsTheCallerFitsThemWhileComposingAtFullSize) {
+    // 0 red, 1 blue, 2 green, 3 white. A blue square spilling past the screen's
+    // corner and undone afterwards, then a white dot: composing must go on from
+    // the full canvas, whatever size the frames are kept at.
+    const std::vector<Pixel> colours = {kRed, kBlue, kGreen, kWhite};
+    std::vector<std::uint8_t> stripes(8 * 6);
+    for (std::size_t i = 0; i < stripes.size(); ++i) stripes[i] = static_cast<std::uint8_t>(i % 8 < 4 ? 0 : 2);
+    const Buffer gif = fixtures::MakeGif(8, 6, colours,
+                                         {{0, 0, 8, 6, stripes, 10, 0, -1},
+                                          {6, 4, 4, 4, std::vector<std::uint8_t>(16, 1), 10, 3, -1},
+                                          {0, 0, 1, 1, {3}, 10, 0, -1}});
+    const Decoded whole = Decode(gif);
+    ASSERT_TRUE(whole.Ok()) << whole.error;
+    ASSERT_EQ(whole.picture.frames.size(), 3u);
+    EXPECT_EQ(whole.picture.frames[1].image.At(7, 5), kBlue);
+    EXPECT_EQ(whole.picture.frames[2].image.At(7, 5), kGreen) << "the spilled square is undone";
+    EXPECT_EQ(whole.picture.frames[2].image.At(0, 0), kWhite);
+
+    struct Case {
+        const char* what;
+        FrameFit fit;
+        FrameFit kept;  // the fit within the picture, at least one pixel
+    };
+    const Case cases[] = {
+        {"as drawn", {{0, 0, 8, 6}, 8, 6}, {{0, 0, 8, 6}, 8, 6}},
+        {"halved", {{0, 0, 8, 6}, 4, 3, gfx::StretchQuality::AreaAverage}, {{0, 0, 8, 6}, 4, 3}},
+        {"enlarged", {{0, 0, 8, 6}, 16, 12, gfx::StretchQuality::Nearest}, {{0, 0, 8, 6}, 16, 12}},
+        {"cut", {{0, 0, 5, 4}, 5, 4}, {{0, 0, 5, 4}, 5, 4}},
+        {"cut beyond the picture", {{0, 0, 50, 40}, 50, 40}, {{0, 0, 8, 6}, 50, 40}},
+        {"nothing shown", {{0, 0, 0, 0}, 0, 0}, {{0, 0, 1, 1}, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        DecodeOptions options;
+        int askedWidth = 0, askedHeight = 0;
+        options.fitFrames = [&](int width, int height) {
+            askedWidth = width, askedHeight = height;
+            return c.fit;
+        };
+        const Decoded fitted = Decode(gif, options);
+        ASSERT_TRUE(fitted.Ok()) << c.what;
+        EXPECT_EQ(askedWidth, 8) << c.what;
+        EXPECT_EQ(askedHeight, 6) << c.what;
+        EXPECT_EQ(fitted.picture.width, 8) << c.what << ": the natural size stays";
+        ASSERT_TRUE(fitted.picture.fit) << c.what;
+        const FrameFit& kept = *fitted.picture.fit;
+        EXPECT_EQ(kept.part.width, c.kept.part.width) << c.what;
+        EXPECT_EQ(kept.part.height, c.kept.part.height) << c.what;
+        ASSERT_EQ(fitted.picture.frames.size(), 3u) << c.what;
+        for (std::size_t i = 0; i < 3; ++i) {
+            // Each kept frame is its whole frame's part at the kept size.
+            gfx::Image part(kept.part.width, kept.part.height);
+            gfx::Blit(part, whole.picture.frames[i].image, -kept.part.x, -kept.part.y);
+            gfx::Image expected(c.kept.width, c.kept.height);
+            gfx::Stretch(expected, part, {0, 0, expected.width, expected.height}, c.fit.quality);
+            EXPECT_EQ(fitted.picture.frames[i].image.width, c.kept.width) << c.what;
+            EXPECT_EQ(fitted.picture.frames[i].image.pixels, expected.pixels) << c.what << ", frame " << i;
+            EXPECT_EQ(fitted.picture.frames[i].delayMs, 100) << c.what;
+        }
+    }
 }
 
 TEST(PictureDecode, GifStillInterlacedAndTransparent) {

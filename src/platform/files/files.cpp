@@ -259,6 +259,11 @@ int PathIsDirectoryA(const Text& path) {
 
 int PathFileExistsA(const Text& path) {
     if (path.empty()) return 0;
+    // No path reaches PATH_MAX (it counts the terminating zero), and no native byte
+    // takes more than four bytes of program text (an escape), so a longer text, such
+    // as a whole picture read as text, names no file: answered before any
+    // conversion, which would cost work and memory in proportion to the text.
+    if (::strnlen(path.c_str(), 4 * PATH_MAX) == 4 * PATH_MAX) return 0;
     const std::optional<std::string> native = NativePath(path);
     return native && ::access(native->c_str(), F_OK) == 0 ? 1 : 0;
 }

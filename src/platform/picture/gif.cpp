@@ -1,12 +1,15 @@
 // GIF through giflib, read record by record so that every size is checked before
 // anything is allocated. Every frame is composed onto the logical screen (with the
-// frame's transparency and the previous frame's disposal) and kept whole.
+// frame's transparency and the previous frame's disposal) and kept whole, or, when
+// the caller asks for it, only as it will be drawn: then the one canvas is the only
+// full-size image, however many frames there are.
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/picture/byte_reader.h"
@@ -98,6 +101,7 @@ private:
             canvas_ = gfx::Image(width, height, options_.background);
             picture.width = width;
             picture.height = height;
+            if (options_.fitFrames) picture.fit = fit_ = Clamped(options_.fitFrames(width, height));
         }
         if (picture.frames.size() >= kMaxFrames) return "too many GIF frames";
         const std::size_t canvasPixels = canvas_.pixels.size();
@@ -107,12 +111,14 @@ private:
         if (desc.Width > 0 && desc.Height > 0) {
             if (!PixelCount(desc.Width, desc.Height, options_.maxFramePixels)) return "GIF frame out of bounds";
             if (!colours) return "GIF frame without colours";
-            const gfx::Image before = control.disposal == DISPOSE_PREVIOUS ? canvas_ : gfx::Image();
+            // Only what the frame covers can change, so only that is kept to restore.
+            const gfx::Rect covered = Covered(desc);
+            const gfx::Image before = control.disposal == DISPOSE_PREVIOUS ? Copy(canvas_, covered) : gfx::Image();
             if (const char* reason = DrawFrame(desc, *colours, control.transparent)) {
                 return reason;
             }
             Emit(picture, control);
-            Dispose(desc, control.disposal, before);
+            Dispose(covered, control.disposal, before);
         } else {
             // A frame of no size still holds its (empty) image data.
             int codeSize = 0;
@@ -160,21 +166,62 @@ private:
 
     void Emit(Picture& picture, const FrameControl& control) {
         const int delay = control.delayMs < kMinDelayMs ? kDefaultDelayMs : control.delayMs;
-        picture.frames.push_back({canvas_, delay});
+        picture.frames.push_back({fit_ ? Fitted(*fit_) : canvas_, delay});
         totalPixels_ += canvas_.pixels.size();
     }
 
-    void Dispose(const GifImageDesc& desc, int disposal, const gfx::Image& before) {
+    void Dispose(gfx::Rect covered, int disposal, const gfx::Image& before) {
         if (disposal == DISPOSE_BACKGROUND) {
-            gfx::Fill(canvas_, {desc.Left, desc.Top, desc.Width, desc.Height}, options_.background);
+            gfx::Fill(canvas_, covered, options_.background);
         } else if (disposal == DISPOSE_PREVIOUS) {
-            canvas_ = before;
+            gfx::Blit(canvas_, before, covered.x, covered.y);
         }
+    }
+
+    // The frame's rectangle within the canvas.
+    gfx::Rect Covered(const GifImageDesc& desc) const {
+        const int left = std::min(desc.Left, canvas_.width), top = std::min(desc.Top, canvas_.height);
+        return {left, top, std::min(desc.Width, canvas_.width - left), std::min(desc.Height, canvas_.height - top)};
+    }
+
+    static gfx::Image Copy(const gfx::Image& source, gfx::Rect part) {
+        gfx::Image copy(std::max(part.width, 0), std::max(part.height, 0));
+        gfx::Blit(copy, source, -part.x, -part.y);
+        return copy;
+    }
+
+    // A fit within the canvas, of at least one pixel.
+    FrameFit Clamped(FrameFit fit) const {
+        gfx::Rect& part = fit.part;
+        part.x = std::clamp(part.x, 0, canvas_.width - 1);
+        part.y = std::clamp(part.y, 0, canvas_.height - 1);
+        part.width = std::clamp(part.width, 1, canvas_.width - part.x);
+        part.height = std::clamp(part.height, 1, canvas_.height - part.y);
+        fit.width = std::max(fit.width, 1);
+        fit.height = std::max(fit.height, 1);
+        return fit;
+    }
+
+    // The canvas as the fit keeps it: its part, at the fit's size.
+    gfx::Image Fitted(const FrameFit& fit) const {
+        const bool whole = fit.part.width == canvas_.width && fit.part.height == canvas_.height;
+        const bool sameSize = fit.width == fit.part.width && fit.height == fit.part.height;
+        if (whole && sameSize) return canvas_;
+        gfx::Image kept(fit.width, fit.height);
+        if (sameSize) {
+            gfx::Blit(kept, canvas_, -fit.part.x, -fit.part.y);
+        } else if (whole) {
+            gfx::Stretch(kept, canvas_, {0, 0, fit.width, fit.height}, fit.quality);
+        } else {
+            gfx::Stretch(kept, Copy(canvas_, fit.part), {0, 0, fit.width, fit.height}, fit.quality);
+        }
+        return kept;
     }
 
     GifFileType* gif_;
     const DecodeOptions& options_;
     gfx::Image canvas_;
+    std::optional<FrameFit> fit_;
     std::size_t totalPixels_ = 0;
 };
 

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,10 +33,26 @@ struct Frame {
     int delayMs = 0;   // how long an animation shows this frame; 0 for a still picture
 };
 
+// How frames are kept when whoever shows them draws only part of them, or draws them
+// at another size: the part drawn (in natural pixels) at the size it is drawn at.
+struct FrameFit {
+    gfx::Rect part;
+    int width = 0;
+    int height = 0;
+    gfx::StretchQuality quality = gfx::StretchQuality::AreaAverage;
+
+    bool operator==(const FrameFit& other) const {
+        return part.x == other.part.x && part.y == other.part.y && part.width == other.part.width &&
+               part.height == other.part.height && width == other.width && height == other.height &&
+               quality == other.quality;
+    }
+};
+
 struct Picture {
     int width = 0;   // natural size: what the file says, whatever scale it was decoded at
     int height = 0;
     std::vector<Frame> frames;  // one for a still picture; a GIF's frames fully composed
+    std::optional<FrameFit> fit;  // set when the frames are kept fitted, as fitFrames asked
 
     bool Empty() const { return frames.empty(); }
 };
@@ -49,6 +67,11 @@ struct DecodeOptions {
     int boxHeight = 0;
     std::size_t maxFramePixels = kMaxFramePixels;
     std::size_t maxTotalPixels = kMaxTotalPixels;
+    // When set, a GIF keeps each composed frame only as the fit it returns for the
+    // picture's natural size, so that an animation holds its frames at the size
+    // they are drawn at, beside the one full-size canvas it is composed on. A fit
+    // of no size keeps one pixel.
+    std::function<FrameFit(int width, int height)> fitFrames;
 };
 
 struct Decoded {

@@ -77,7 +77,7 @@ public:
     }
 
     void OnSize() {
-        if (NeedsLargerScale()) Decode();
+        if (!decodeDue_ && (NeedsLargerScale() || NeedsRefit())) Decode(frame_);
         InvalidateWindow(Handle());
     }
 
@@ -90,6 +90,7 @@ public:
     void StopAnimation() { clock_.reset(); }
 
     void Paint() {
+        if (decodeDue_) DecodeNow();
         PAINTSTRUCT paint;
         BeginPaint(Handle(), paint);
         gfx::Image& surface = paint.surface;
@@ -111,31 +112,73 @@ private:
         return {inset, inset, std::max(0, client.right - 2 * inset), std::max(0, client.bottom - 2 * inset)};
     }
 
-    // Where the picture goes in an area of the given size, by the display mode.
-    gfx::Rect Place(int areaWidth, int areaHeight) const {
+    // Where a picture of width × height goes in an area of the given size, by the
+    // display mode.
+    gfx::Rect Place(int areaWidth, int areaHeight, int width, int height) const {
         switch (displayMode_) {
             case kStretched: return {0, 0, areaWidth, areaHeight};
-            case kCentredShrunkToFit:
-                return picture::LayoutShrunkToFit(areaWidth, areaHeight, picture_.width, picture_.height);
-            default: return {0, 0, picture_.width, picture_.height};
+            case kCentredShrunkToFit: return picture::LayoutShrunkToFit(areaWidth, areaHeight, width, height);
+            default: return {0, 0, width, height};
         }
+    }
+    gfx::Rect Place(int areaWidth, int areaHeight) const {
+        return Place(areaWidth, areaHeight, picture_.width, picture_.height);
+    }
+
+    // What a halftone stretch gives where the display has the colours for it.
+    static gfx::StretchQuality Quality() {
+        return GetDisplayBitsPerPixel() > 16 ? gfx::StretchQuality::AreaAverage : gfx::StretchQuality::Nearest;
     }
 
     void DrawPicture(gfx::Image& surface) const {
         const gfx::Rect area = Area();
-        gfx::Rect place = Place(area.width, area.height);
+        const gfx::Rect place = Place(area.width, area.height);
         if (place.Empty()) return;
-        place.x += area.x;
-        place.y += area.y;
+        // A fitted frame holds only its part of the picture, at the size drawn when
+        // it was fitted; it goes where that part falls in the place.
+        const gfx::Rect part = picture_.fit ? picture_.fit->part : gfx::Rect{0, 0, picture_.width, picture_.height};
+        const auto scaled = [](int value, int drawn, int natural) {
+            return static_cast<int>(static_cast<std::int64_t>(value) * drawn / natural);
+        };
+        const gfx::Rect target{area.x + place.x + scaled(part.x, place.width, picture_.width),
+                               area.y + place.y + scaled(part.y, place.height, picture_.height),
+                               scaled(part.width, place.width, picture_.width),
+                               scaled(part.height, place.height, picture_.height)};
         const gfx::Image& frame = picture_.frames[frame_].image;
-        if (place.width == frame.width && place.height == frame.height) {
-            gfx::Blit(surface, frame, place.x, place.y);
+        if (target.width == frame.width && target.height == frame.height) {
+            gfx::Blit(surface, frame, target.x, target.y);
             return;
         }
-        // What a halftone stretch gives where the display has the colours for it.
-        const gfx::StretchQuality quality =
-            GetDisplayBitsPerPixel() > 16 ? gfx::StretchQuality::AreaAverage : gfx::StretchQuality::Nearest;
-        gfx::Stretch(surface, frame, place, quality);
+        gfx::Stretch(surface, frame, target, Quality());
+    }
+
+    // How an animation keeps its frames in this box: the part of a width × height
+    // picture the area shows, at the size it is drawn at. Stretching every frame
+    // once when it is decoded costs less than stretching it at every frame change,
+    // and frames kept at drawn size hold far less memory than whole ones.
+    picture::FrameFit FitFor(int width, int height) const {
+        const gfx::Rect area = Area();
+        picture::FrameFit fit;
+        if (displayMode_ == kStretched || displayMode_ == kCentredShrunkToFit) {
+            const gfx::Rect place = Place(area.width, area.height, width, height);
+            fit.part = {0, 0, width, height};
+            fit.width = place.width;
+            fit.height = place.height;
+        } else {
+            fit.part = {0, 0, std::min(width, area.width), std::min(height, area.height)};
+            fit.width = fit.part.width;
+            fit.height = fit.part.height;
+        }
+        if (fit.width != fit.part.width || fit.height != fit.part.height) fit.quality = Quality();
+        return fit;
+    }
+
+    // Whether the frames were fitted to a layout the box no longer has.
+    bool NeedsRefit() const {
+        if (!picture_.fit) return false;
+        const picture::FrameFit wanted = FitFor(picture_.width, picture_.height);
+        if (wanted.width <= 0 || wanted.height <= 0) return false;  // nothing shows: keep what there is
+        return !(wanted == *picture_.fit);
     }
 
     // The area to decode a JPEG for: the box's own, or its window's client area where
@@ -154,7 +197,7 @@ private:
     // Whether the picture was decoded smaller than its natural size and the box now
     // draws it larger than that.
     bool NeedsLargerScale() const {
-        if (picture_.Empty()) return false;
+        if (picture_.Empty() || picture_.fit) return false;
         const gfx::Image& frame = picture_.frames.front().image;
         if (frame.width >= picture_.width && frame.height >= picture_.height) return false;
         const gfx::Rect area = Area();
@@ -162,13 +205,18 @@ private:
         return place.width > frame.width || place.height > frame.height;
     }
 
-    void Decode() {
+    // Decoding waits for the next paint, so that a box resized right after its
+    // picture is set (the viewer's is) decodes once, for the size it is drawn at.
+    // The old picture goes at once: two large pictures are never held together.
+    void Decode(std::size_t firstFrame = 0) {
         StopAnimation();
-        frame_ = 0;
-        if (bytes_.empty()) {
-            picture_ = {};
-            return;
-        }
+        picture_ = {};
+        frame_ = firstFrame;
+        decodeDue_ = !bytes_.empty();
+    }
+
+    void DecodeNow() {
+        decodeDue_ = false;
         picture::DecodeOptions options;
         options.background = background_;
         if (displayMode_ == kCentredShrunkToFit) {
@@ -176,10 +224,10 @@ private:
             options.boxWidth = area.x;
             options.boxHeight = area.y;
         }
-        // The old picture goes first: two large pictures are never held together.
-        picture_ = {};
+        options.fitFrames = [this](int width, int height) { return FitFor(width, height); };
         picture::Decoded decoded = picture::DecodePicture(std::span(bytes_.data(), bytes_.size()), options);
         if (decoded.Ok()) picture_ = std::move(decoded.picture);
+        if (frame_ >= picture_.frames.size()) frame_ = 0;
         StartAnimation();
     }
 
@@ -197,6 +245,7 @@ private:
     bool animation_ = false;
     ByteBuffer bytes_;             // kept to decode again at another scale or background
     picture::Picture picture_;
+    bool decodeDue_ = false;       // bytes_ are to be decoded before the next paint
     std::size_t frame_ = 0;        // the frame shown
     std::unique_ptr<picture::FrameClock> clock_;
 };

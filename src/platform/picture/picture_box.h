@@ -11,11 +11,13 @@
 //                     area, 2 natural size centred, shrunk to fit when larger
 //   animation     12  yes (1): a GIF of several frames plays
 //
-// The area a picture is laid out in is the box inside its border. Writing the
-// picture decodes it at once; a JPEG laid out smaller than its natural size is
-// decoded at a reduced scale and decoded again when the box grows past it. An
-// animation's timing runs on a thread of the box's own, which only posts to the
-// box; frames change and paint on the user-interface thread.
+// The area a picture is laid out in is the box inside its border. A picture written
+// is decoded before the box next paints; a JPEG laid out smaller than its natural
+// size is decoded at a reduced scale and decoded again when the box grows past it.
+// A GIF's frames are kept only as the box draws them (shrunk, stretched or cut to
+// the area) and decoded again when the box's size changes that. An animation's
+// timing runs on a thread of the box's own, which only posts to the box; frames
+// change and paint on the user-interface thread.
 
 #include <memory>
 

@@ -3,6 +3,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 #include "platform/picture/byte_reader.h"
 #include "platform/picture/loaders.h"
 
@@ -16,9 +18,30 @@ struct PngImage {
     ~PngImage() { png_image_free(&image); }
 };
 
+// Whether every chunk before the image data states a length that fits in the
+// bytes after it. libpng allocates such a chunk's stated length before it reads
+// the data, so a few bytes that claim a chunk of gigabytes would cost that much
+// memory before the read fails anyway. The image data is read as it streams, and
+// what follows it is never read, so a file cut there still shows.
+bool ChunkLengthsFit(Bytes bytes) {
+    constexpr std::size_t kSignature = 8, kHeader = 8, kCrc = 4;
+    std::size_t position = kSignature;
+    while (bytes.size() - position >= kHeader) {
+        const std::uint8_t* at = bytes.data() + position;
+        const std::size_t length = (std::size_t{at[0]} << 24) | (std::size_t{at[1]} << 16) |
+                                   (std::size_t{at[2]} << 8) | std::size_t{at[3]};
+        const std::size_t left = bytes.size() - position - kHeader;
+        if (std::equal(at + 4, at + 8, "IDAT") || std::equal(at + 4, at + 8, "IEND")) return true;
+        if (length > left) return false;
+        position += kHeader + length + std::min(kCrc, left - length);
+    }
+    return true;
+}
+
 }  // namespace
 
 Decoded DecodePng(Bytes bytes, const DecodeOptions& options) {
+    if (bytes.size() < 8 || !ChunkLengthsFit(bytes)) return Decoded::Fail("truncated PNG chunk");
     PngImage png;
     if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()))
         return Decoded::Fail("bad PNG header");

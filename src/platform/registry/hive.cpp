@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <set>
+#include <unordered_set>
 
 #include "platform/text/codepage.h"
 
@@ -209,13 +210,14 @@ std::optional<std::vector<Text>> SplitKeyPath(const Text& path) {
 
 bool SameName(const Text& a, const Text& b) { return a.size() == b.size() && Folded(a) == Folded(b); }
 
-Hive::Hive() { keys_.push_back(HiveKey{}); }
+Hive::Hive() {
+    keys_.push_back(HiveKey{});
+    index_.emplace(Text(), 0);
+}
 
 HiveKey* Hive::Find(const Text& path) {
-    for (HiveKey& key : keys_) {
-        if (SameName(key.path, path)) return &key;
-    }
-    return nullptr;
+    const auto found = index_.find(Folded(path));
+    return found == index_.end() ? nullptr : &keys_[found->second];
 }
 
 const HiveKey* Hive::FindKey(const Text& path) const { return const_cast<Hive*>(this)->Find(path); }
@@ -227,6 +229,7 @@ HiveKey& Hive::CreateKey(const std::vector<Text>& parts) {
         Text wanted = (path.empty() ? Text() : path + "\\") + parts[depth - 1];
         HiveKey* existing = Find(wanted);
         if (existing == nullptr) {
+            index_.emplace(Folded(wanted), keys_.size());
             keys_.push_back(HiveKey{wanted, {}});
             existing = &keys_.back();
         }
@@ -256,6 +259,7 @@ void Hive::SetValue(HiveKey& key, const Text& name, RegistryValue value) {
 std::optional<Hive> Hive::Parse(std::string_view text) {
     Hive hive;
     std::set<Text> opened;  // folded paths of the keys seen as "[...]" lines
+    std::unordered_set<Text> valueNames;  // folded names of the current key's values
     HiveKey* current = nullptr;
     bool first = true;
     while (!text.empty() || first) {
@@ -277,11 +281,12 @@ std::optional<Hive> Hive::Parse(std::string_view text) {
             if (!parts) return std::nullopt;
             if (!opened.insert(Folded(*path)).second) return std::nullopt;  // a key twice
             current = &hive.CreateKey(*parts);
+            valueNames.clear();
             continue;
         }
         if (current == nullptr) return std::nullopt;
         auto value = ParseValue(line);
-        if (!value || FindValue(*current, value->name) != nullptr) return std::nullopt;
+        if (!value || !valueNames.insert(Folded(value->name)).second) return std::nullopt;  // a value twice
         current->values.push_back(std::move(*value));
     }
     return hive;

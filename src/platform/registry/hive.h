@@ -19,9 +19,11 @@
 // byte string comes back exactly. Lines beginning with ';' and blank lines are
 // ignored; anything else that does not fit makes the whole text unreadable.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/registry/registry.h"
@@ -66,6 +68,9 @@ public:
 private:
     HiveKey* Find(const Text& path);
     std::vector<HiveKey> keys_;  // parents before children; keys_[0] is the root
+    // Each key's path, ASCII letters lowered, to its place in keys_: reading and
+    // looking up take time in proportion to the keys, not to their square.
+    std::unordered_map<Text, std::size_t> index_;
 };
 
 }  // namespace tavrel::registry
