@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/memory/zeroed_bytes.h"
 #include "platform/text/codepage.h"
 
 namespace tavrel {
@@ -180,7 +181,7 @@ std::optional<ByteBuffer> ReadNativeRegularFile(const std::string& nativePath) {
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     if (info.st_size > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-    ByteBuffer bytes(static_cast<std::size_t>(info.st_size));
+    ByteBuffer bytes = NewZeroedBytes(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);

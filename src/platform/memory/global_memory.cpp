@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/memory/allocation_failure.h"
+#include "platform/memory/zeroed_bytes.h"
 
 namespace tavrel {
 namespace {
@@ -41,7 +42,7 @@ HGLOBAL GlobalAlloc(unsigned flags, std::size_t bytes) {
     Block block;
     try {
         AllocationFailureGivesValue nullWhenMemoryIsShort;
-        block.bytes.resize(bytes);
+        block.bytes = NewZeroedBytes(bytes);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

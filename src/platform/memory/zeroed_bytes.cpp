@@ -26,14 +26,18 @@ void PreferHugePages(const ByteBuffer& buffer) {
 
 }  // namespace
 
+ByteBuffer NewZeroedBytes(std::size_t size) {
+    ByteBuffer buffer;
+    buffer.reserve(size);
+    if (size >= kLargeBuffer) PreferHugePages(buffer);
+    buffer.resize(size);
+    return buffer;
+}
+
 std::optional<ByteBuffer> AllocateZeroedBytes(std::size_t size) {
     AllocationFailureGivesValue nothingWhenMemoryIsShort;
     try {
-        ByteBuffer buffer;
-        buffer.reserve(size);
-        if (size >= kLargeBuffer) PreferHugePages(buffer);
-        buffer.resize(size);
-        return buffer;
+        return NewZeroedBytes(size);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     } catch (const std::length_error&) {

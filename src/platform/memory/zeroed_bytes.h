@@ -8,9 +8,12 @@
 
 namespace tavrel {
 
-// A buffer of size zero bytes, or nothing when the memory cannot be had. A large
-// buffer is backed by huge pages where the system offers them, so that filling it
-// takes a few hundred page faults instead of one per 4 KiB.
+// A buffer of size zero bytes. A large buffer is backed by huge pages where the
+// system offers them, so that filling it takes a few hundred page faults instead of
+// one per 4 KiB. Running out of memory is answered as any allocation's is (by
+// default a fault of the run time).
+ByteBuffer NewZeroedBytes(std::size_t size);
+// The same, or nothing when the memory cannot be had.
 std::optional<ByteBuffer> AllocateZeroedBytes(std::size_t size);
 
 }  // namespace tavrel
