@@ -35,7 +35,9 @@
 #include "platform/display/headless.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/forms.h"
+#include "platform/runtime/forms_testing.h"
 #include "platform/win/window.h"
+#include "platform/win/window_testing.h"
 
 namespace tavrel {
 namespace {

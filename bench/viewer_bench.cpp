@@ -34,9 +34,12 @@
 #include "platform/picture/picture.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/forms.h"
+#include "platform/runtime/forms_testing.h"
 #include "platform/runtime/program.h"
+#include "platform/runtime/program_testing.h"
 #include "platform/text/codepage.h"
 #include "platform/win/window.h"
+#include "platform/win/window_testing.h"
 #include "viewer/view_locked_file.h"
 
 namespace tavrel {

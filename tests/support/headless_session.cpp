@@ -1,3 +1,5 @@
+#include "platform/runtime/forms_testing.h"
+#include "platform/win/window_testing.h"
 #include "support/headless_session.h"
 
 #include <memory>

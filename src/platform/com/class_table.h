@@ -32,17 +32,4 @@ private:
 // null.
 HRESULT CreateObjectByProgId(std::string_view progId, IDispatch** object);
 
-// Stands table in for the production table until the scope ends (tests only).
-class ScopedClassTableForTesting {
-public:
-    explicit ScopedClassTableForTesting(ClassTable table);
-    ~ScopedClassTableForTesting();
-    ScopedClassTableForTesting(const ScopedClassTableForTesting&) = delete;
-    ScopedClassTableForTesting& operator=(const ScopedClassTableForTesting&) = delete;
-
-private:
-    const ClassTable* previous_;
-    ClassTable table_;
-};
-
 }  // namespace tavrel

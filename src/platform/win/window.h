@@ -183,9 +183,4 @@ bool IsLeftButtonDown();
 using FileDropHandler = void (*)(HWND window, const std::vector<std::string>& utf8Paths);
 void SetFileDropHandler(FileDropHandler handler);
 
-// ---- Tests ------------------------------------------------------------------------
-
-// Destroys every window, empties the queue and forgets capture and loop state.
-void ResetWindowManagerForTesting();
-
 }  // namespace tavrel
