@@ -35,9 +35,8 @@
 #include "platform/display/headless.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/forms.h"
-#include "platform/runtime/forms_testing.h"
+#include "platform/runtime/platform_testing.h"
 #include "platform/win/window.h"
-#include "platform/win/window_testing.h"
 
 namespace tavrel {
 namespace {
@@ -100,8 +99,7 @@ double MillisecondsPerRun(int runs, Work work) {
 }
 
 void LoadBox() {
-    ResetFormsForTesting();
-    ResetWindowManagerForTesting();
+    ResetPlatformForTesting();
     if (!DisplayStarted() || ActiveHeadlessDisplay() == nullptr) {
         auto display = std::make_unique<HeadlessDisplay>();
         display->SetScreenSize(1920, 1080);

@@ -1,5 +1,4 @@
-#include "platform/runtime/forms_testing.h"
-#include "platform/win/window_testing.h"
+#include "platform/runtime/platform_testing.h"
 #include "support/headless_session.h"
 
 #include <memory>
@@ -13,8 +12,7 @@
 namespace tavrel {
 
 HeadlessSession::HeadlessSession() {
-    ResetFormsForTesting();
-    ResetWindowManagerForTesting();
+    ResetPlatformForTesting();
     auto display = std::make_unique<HeadlessDisplay>();
     display_ = display.get();
     InstallDisplayDriver(std::move(display));
@@ -25,8 +23,7 @@ HeadlessSession::HeadlessSession() {
 
 HeadlessSession::~HeadlessSession() {
     display_->SetIdleHandler({});
-    ResetFormsForTesting();
-    ResetWindowManagerForTesting();
+    ResetPlatformForTesting();
 }
 
 POINT HeadlessSession::ScreenToClient(HWND topLevel, int x, int y) {
