@@ -1,7 +1,7 @@
 #pragma once
 // The classes that can be created by ProgID. ProgIDs compare without regard to
 // ASCII case. The production table holds the objects this platform provides;
-// tests may stand another table in its place for a scope.
+// tests may stand another table in its place for a scope (class_table_testing.h).
 
 #include <map>
 #include <string>
