@@ -33,6 +33,7 @@
 #include "platform/runtime/forms.h"
 #include "platform/runtime/worker_pool.h"
 #include "platform/shell/shell.h"
+#include "platform/shell/shell_testing.h"
 #include "platform/shell/spawn.h"
 #include "platform/text/codepage.h"
 

@@ -32,9 +32,11 @@
 #include <string>
 #include <thread>
 
+#include "app/program.h"
 #include "platform/display/headless.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/forms.h"
+#include "platform/runtime/platform_testing.h"
 #include "platform/win/window.h"
 
 namespace tavrel {
@@ -98,13 +100,12 @@ double MillisecondsPerRun(int runs, Work work) {
 }
 
 void LoadBox() {
-    ResetFormsForTesting();
-    ResetWindowManagerForTesting();
+    ResetPlatformForTesting();
     if (!DisplayStarted() || ActiveHeadlessDisplay() == nullptr) {
         auto display = std::make_unique<HeadlessDisplay>();
         display->SetScreenSize(1920, 1080);
         InstallDisplayDriver(std::move(display));
-        RegisterBuiltInComponentKinds();
+        RegisterComponentKinds();
     }
     const std::string layout = "window 41 BenchWindow\n size " + std::to_string(kBoxWidth) + " " +
                                std::to_string(kBoxHeight) + "\n frame none\n visible yes\n" +

@@ -34,7 +34,9 @@
 #include "platform/picture/picture.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/forms.h"
+#include "platform/runtime/platform_testing.h"
 #include "platform/runtime/program.h"
+#include "platform/runtime/program_testing.h"
 #include "platform/text/codepage.h"
 #include "platform/win/window.h"
 #include "viewer/view_locked_file.h"
@@ -76,8 +78,7 @@ void ClockedViewerCreated() {
 
 // A fresh headless window system with the viewer's layout and handlers.
 void PrepareViewer() {
-    ResetFormsForTesting();
-    ResetWindowManagerForTesting();
+    ResetPlatformForTesting();
     if (!DisplayStarted() || ActiveHeadlessDisplay() == nullptr) {
         auto display = std::make_unique<HeadlessDisplay>();
         display->SetScreenSize(1920, 1080);

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/runtime/clock.h"
+#include "platform/runtime/clock_testing.h"
 
 namespace tavrel {
 namespace {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/com/class_table.h"
+#include "platform/com/class_table_testing.h"
 #include "platform/com/initialization.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"

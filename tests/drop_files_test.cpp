@@ -8,6 +8,7 @@
 
 #include "platform/text/codepage.h"
 #include "platform/win/drop_files.h"
+#include "platform/win/drop_files_testing.h"
 #include "platform/win/window.h"
 #include "support/headless_session.h"
 

@@ -10,9 +10,11 @@
 
 #include "batch/file_drop_hook.h"
 #include "platform/com/class_table.h"
+#include "platform/com/class_table_testing.h"
 #include "platform/com/initialization.h"
 #include "platform/text/codepage.h"
 #include "platform/win/drop_files.h"
+#include "platform/win/drop_files_testing.h"
 #include "platform/win/window.h"
 #include "support/death_test_dir.h"
 #include "support/headless_session.h"

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/files/files.h"
+#include "platform/files/files_testing.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
 

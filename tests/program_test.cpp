@@ -20,6 +20,7 @@
 #include "platform/runtime/exit.h"
 #include "platform/runtime/forms.h"
 #include "platform/runtime/program.h"
+#include "platform/runtime/program_testing.h"
 #include "platform/text/codepage.h"
 #include "platform/win/window.h"
 #include "support/death_test_dir.h"

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/files/files.h"
+#include "platform/files/files_testing.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/file_type_export.h"
 #include "platform/shell/program_icon.h"

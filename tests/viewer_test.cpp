@@ -16,6 +16,7 @@
 #include "platform/files/files.h"
 #include "platform/runtime/forms.h"
 #include "platform/runtime/program.h"
+#include "platform/runtime/program_testing.h"
 #include "platform/text/codepage.h"
 #include "platform/win/window.h"
 #include "support/headless_session.h"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/display/driver.h"
@@ -103,6 +105,57 @@ TEST_F(WindowManagerTest, PropertiesAreSetReadAndRemoved) {
     EXPECT_EQ(GetPropA(hwnd, "NewWindowsProc"), nullptr);
     EXPECT_EQ(RemovePropA(hwnd, "NewWindowsProc"), nullptr);
     EXPECT_EQ(GetPropA(nullptr, "Subaddress"), nullptr);
+}
+
+// Per-window data of the layers above: a counted value whose copies all share
+// one count of the live ones.
+struct Tracked {
+    std::shared_ptr<int> live;
+    int value = 0;
+    Tracked(std::shared_ptr<int> count, int v) : live(std::move(count)), value(v) { ++*live; }
+    Tracked(const Tracked& other) : live(other.live), value(other.value) { ++*live; }
+    Tracked& operator=(const Tracked&) = delete;
+    ~Tracked() { --*live; }
+};
+struct OtherExtra {
+    int value = 0;
+};
+int extraSeenAtNcDestroy = -1;
+
+LRESULT ExtraReadingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCDESTROY) {
+        const Tracked* tracked = FindWindowExtra<Tracked>(hwnd);
+        extraSeenAtNcDestroy = tracked ? tracked->value : 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowManagerTest, ExtrasAreKeptPerTypeAndGoWithTheWindowAfterItsLastMessage) {
+    RegisterWindowClass({"ExtraReadingWindow", ExtraReadingProc, gfx::kButtonFace, false});
+    HWND top = MakeTopLevel(WS_POPUP);
+    HWND child = CreateWindowExA(0, "ExtraReadingWindow", "", WS_CHILD, 0, 0, 5, 5, top);
+    auto live = std::make_shared<int>(0);
+
+    EXPECT_EQ(FindWindowExtra<Tracked>(child), nullptr);
+    ASSERT_TRUE(SetWindowExtra(child, Tracked(live, 1)));
+    ASSERT_TRUE(SetWindowExtra(child, OtherExtra{7}));
+    ASSERT_TRUE(SetWindowExtra(top, Tracked(live, 2)));
+    EXPECT_EQ(*live, 2);
+    EXPECT_EQ(FindWindowExtra<Tracked>(child)->value, 1);
+    EXPECT_EQ(FindWindowExtra<OtherExtra>(child)->value, 7);  // one slot per type
+    EXPECT_EQ(FindWindowExtra<Tracked>(top)->value, 2);       // and per window
+
+    ASSERT_TRUE(SetWindowExtra(child, Tracked(live, 3)));  // replacing frees the old value
+    EXPECT_EQ(*live, 2);
+    RemoveWindowExtra<OtherExtra>(child);
+    EXPECT_EQ(FindWindowExtra<OtherExtra>(child), nullptr);
+    EXPECT_EQ(FindWindowExtra<Tracked>(child)->value, 3);
+
+    DestroyWindow(top);
+    EXPECT_EQ(extraSeenAtNcDestroy, 3) << "the window's last message still finds its data";
+    EXPECT_EQ(*live, 0) << "the data goes with the windows";
+    EXPECT_EQ(FindWindowExtra<Tracked>(child), nullptr);
+    EXPECT_FALSE(SetWindowExtra(child, OtherExtra{1}));
 }
 
 TEST_F(WindowManagerTest, TheFirstChildIsOnTopAndTakesTheMouseWhereChildrenOverlap) {

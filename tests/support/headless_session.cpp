@@ -1,3 +1,4 @@
+#include "platform/runtime/platform_testing.h"
 #include "support/headless_session.h"
 
 #include <memory>
@@ -11,8 +12,7 @@
 namespace tavrel {
 
 HeadlessSession::HeadlessSession() {
-    ResetFormsForTesting();
-    ResetWindowManagerForTesting();
+    ResetPlatformForTesting();
     auto display = std::make_unique<HeadlessDisplay>();
     display_ = display.get();
     InstallDisplayDriver(std::move(display));
@@ -23,8 +23,7 @@ HeadlessSession::HeadlessSession() {
 
 HeadlessSession::~HeadlessSession() {
     display_->SetIdleHandler({});
-    ResetFormsForTesting();
-    ResetWindowManagerForTesting();
+    ResetPlatformForTesting();
 }
 
 POINT HeadlessSession::ScreenToClient(HWND topLevel, int x, int y) {

@@ -1,3 +1,4 @@
+#include "platform/files/files_testing.h"
 #include "support/whole_program.h"
 
 #include <cstdlib>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/com/class_table_testing.h"
 #include "platform/com/dictionary.h"
 #include "platform/com/initialization.h"
 

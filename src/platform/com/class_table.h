@@ -1,7 +1,7 @@
 #pragma once
 // The classes that can be created by ProgID. ProgIDs compare without regard to
 // ASCII case. The production table holds the objects this platform provides;
-// tests may stand another table in its place for a scope.
+// tests may stand another table in its place for a scope (class_table_testing.h).
 
 #include <map>
 #include <string>
@@ -31,18 +31,5 @@ private:
 // initialised COM. S_OK with one reference in *object, or a failure with *object
 // null.
 HRESULT CreateObjectByProgId(std::string_view progId, IDispatch** object);
-
-// Stands table in for the production table until the scope ends (tests only).
-class ScopedClassTableForTesting {
-public:
-    explicit ScopedClassTableForTesting(ClassTable table);
-    ~ScopedClassTableForTesting();
-    ScopedClassTableForTesting(const ScopedClassTableForTesting&) = delete;
-    ScopedClassTableForTesting& operator=(const ScopedClassTableForTesting&) = delete;
-
-private:
-    const ClassTable* previous_;
-    ClassTable table_;
-};
 
 }  // namespace tavrel

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/files/files_testing.h"
 #include "platform/memory/zeroed_bytes.h"
 #include "platform/text/codepage.h"
 

@@ -73,8 +73,5 @@ const char* PathFindExtensionA(const char* path);
 // executable's file name. Native paths as program text.
 Text RtGetRunDirectory();
 Text RtGetExecutableName();
-// Tests stand the program in another place with this; an empty text restores the
-// real executable path.
-void SetExecutablePathForTesting(const Text& path);
 
 }  // namespace tavrel

@@ -7,8 +7,6 @@
 // minimise, maximise/restore and close. A press on the strip's free part starts
 // the system move; the edges never resize.
 
-#include <map>
-
 #include "platform/kit/kit.h"
 #include "platform/kit/skin.h"
 #include "platform/win/window.h"
@@ -29,28 +27,22 @@ gfx::Rect CaptionButtonRect(int clientWidth, CaptionPart part) {
     return {left, 1, kCaptionButtonWidth, kCaptionHeight - 1};
 }
 
-// The windows a frame skins: their previous procedure and the frame's child window.
+// What a frame keeps on the window it skins: that window's previous procedure and
+// the frame's child window. It goes with the window.
 struct Host {
     LONG_PTR previous = 0;
     HWND frame = nullptr;
 };
-std::map<HWND, Host>& Hosts() {
-    // Never destroyed: windows may go during the process's exit.
-    static auto* hosts = new std::map<HWND, Host>;
-    return *hosts;
-}
 
 LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto it = Hosts().find(hwnd);
-    if (it == Hosts().end()) return DefWindowProcA(hwnd, message, wParam, lParam);
-    const Host host = it->second;
+    const Host* found = FindWindowExtra<Host>(hwnd);
+    if (found == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+    const Host host = *found;
     if (message == WM_SIZE && wParam != SIZE_MINIMIZED && IsWindow(host.frame)) {
         MoveWindow(host.frame, 0, 0, LOWORD(lParam), HIWORD(lParam));
         InvalidateWindow(host.frame);  // the maximise button changes its glyph
     }
-    const LRESULT result = CallWindowProcA(host.previous, hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) Hosts().erase(hwnd);
-    return result;
+    return CallWindowProcA(host.previous, hwnd, message, wParam, lParam);
 }
 
 class WindowEx final : public Component {
@@ -67,7 +59,7 @@ public:
         Host host;
         host.frame = handle;
         host.previous = SetWindowLongA(context.parent, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&HostProc));
-        Hosts()[context.parent] = host;
+        SetWindowExtra(context.parent, host);
         return true;
     }
 

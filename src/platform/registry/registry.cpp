@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/registry/hive.h"
+#include "platform/registry/registry_testing.h"
 #include "platform/shell/file_type_export.h"
 #include "platform/shell/native_file.h"
 #include "platform/shell/xdg_paths.h"

@@ -14,7 +14,6 @@
 // see platform/shell/file_type_export.h.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -53,10 +52,5 @@ bool RegistryKeyExists(int root, const Text& key);
 
 // The hive file's native path; empty when no home folder is known.
 std::string RegistryHivePath();
-
-// Tests make chosen writes fail as a key that can be neither opened nor created
-// would: the function sees every write's root and path and returns true for
-// those that fail. An empty function ends this.
-void SetRegistryWriteFaultForTesting(std::function<bool(int root, const Text& path)> fails);
 
 }  // namespace tavrel

@@ -1,4 +1,5 @@
 #include "platform/runtime/clock.h"
+#include "platform/runtime/clock_testing.h"
 
 #include <ctime>
 

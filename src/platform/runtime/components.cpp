@@ -12,18 +12,16 @@ std::map<std::string, ComponentFactory, std::less<>>& Kinds() {
     return *kinds;
 }
 
-std::map<HWND, Component*>& ByHandle() {
-    // Never destroyed: components may go during the process's exit.
-    static auto* components = new std::map<HWND, Component*>;
-    return *components;
-}
+// What a component's child window keeps: the component, which its form owns.
+struct AttachedComponent {
+    Component* component = nullptr;
+};
 
 }  // namespace
 
 Component::~Component() {
-    auto& byHandle = ByHandle();
-    auto it = byHandle.find(handle_);
-    if (it != byHandle.end() && it->second == this) byHandle.erase(it);
+    const AttachedComponent* attached = FindWindowExtra<AttachedComponent>(handle_);
+    if (attached != nullptr && attached->component == this) RemoveWindowExtra<AttachedComponent>(handle_);
 }
 
 PropertyValue Component::ReadProperty(int) { return {}; }
@@ -35,15 +33,14 @@ void Component::RaiseEvent(int event, std::int32_t first, std::int32_t second) c
 }
 
 Component* Component::FromHandle(HWND hwnd) {
-    auto& byHandle = ByHandle();
-    auto it = byHandle.find(hwnd);
-    return it == byHandle.end() ? nullptr : it->second;
+    const AttachedComponent* attached = FindWindowExtra<AttachedComponent>(hwnd);
+    return attached == nullptr ? nullptr : attached->component;
 }
 
 void Component::Attach(HWND handle, WindowRef ref) {
     handle_ = handle;
     ref_ = ref;
-    ByHandle()[handle] = this;
+    SetWindowExtra(handle, AttachedComponent{this});
 }
 
 void RegisterComponentKind(const std::string& kind, ComponentFactory factory) {

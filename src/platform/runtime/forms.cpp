@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/runtime/components.h"
+#include "platform/runtime/forms_testing.h"
 #include "platform/runtime/modal.h"
 #include "platform/resources/resources.h"
 #include "platform/win/window.h"

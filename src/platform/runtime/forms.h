@@ -74,7 +74,4 @@ std::int32_t RtGetClientHeight(WindowRef ref);
 HWND RtGetWindowHandle(WindowRef ref);  // nullptr when not loaded
 LRESULT RtSendMessage(WindowRef ref, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Tests: destroys every loaded window and forgets the handlers.
-void ResetFormsForTesting();
-
 }  // namespace tavrel

@@ -17,6 +17,7 @@
 #include "platform/runtime/forms.h"
 #include "platform/runtime/message_box.h"
 #include "platform/runtime/out_of_memory.h"
+#include "platform/runtime/program_testing.h"
 #include "platform/text/codepage.h"
 #include "platform/win/drop_files.h"
 

@@ -6,7 +6,6 @@
 // the exit routines in order, the libraries (the display), OLE last.
 
 #include <string>
-#include <vector>
 
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/window_ref.h"
@@ -34,9 +33,5 @@ void RtProgramInit();
 // without loss as names from the system; a relative one is made absolute against
 // the folder the program was started from. The list's old texts are released.
 void RtGetCommandLine(ArgumentList& list);
-
-// Tests stand in other process arguments (native bytes, the program path first)
-// and the folder the program was started from (empty: the current folder).
-void SetProcessArgumentsForTesting(std::vector<std::string> arguments, std::string startFolder = {});
 
 }  // namespace tavrel

@@ -7,6 +7,7 @@
 
 #include "platform/files/files.h"
 #include "platform/shell/native_file.h"
+#include "platform/shell/shell_testing.h"
 #include "platform/shell/spawn.h"
 #include "platform/shell/xdg_paths.h"
 #include "platform/text/codepage.h"

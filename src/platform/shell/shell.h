@@ -1,8 +1,6 @@
 #pragma once
 // The shell facility: the user's folders and opening a folder for the user.
 
-#include <functional>
-
 #include "platform/text/text.h"
 
 namespace tavrel {
@@ -19,9 +17,5 @@ Text RtGetSpecialFolder(int folder);
 // $TAVREL_OPEN_COMMAND) with the path as its one argument, never through a
 // shell, and returns without waiting. The outcome is not reported.
 void RtShellExecute(const Text& folder);
-
-// Tests see the paths RtShellExecute is given instead of anything being started;
-// an empty function restores the real behaviour.
-void SetShellExecuteHandlerForTesting(std::function<void(const Text&)> handler);
 
 }  // namespace tavrel

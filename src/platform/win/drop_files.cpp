@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/text/codepage.h"
+#include "platform/win/drop_files_testing.h"
 #include "platform/win/window.h"
 
 namespace tavrel {

@@ -6,8 +6,6 @@
 // not finish is freed once the message returns. Drops on other windows reach no
 // procedure.
 
-#include <optional>
-#include <vector>
 
 #include "platform/text/text.h"
 #include "platform/win/types.h"
@@ -33,11 +31,5 @@ void DragFinish(HANDLE drop);
 // Makes the dropped-file messages of the window manager's drops. The run time's
 // start calls it; calling it again does no harm.
 void InstallDroppedFileMessages();
-
-// Tests: a drop handle over the names, in order; a name given as nothing cannot
-// be fetched. It lives until DragFinish.
-HDROP CreateDropHandleForTesting(std::vector<std::optional<Text>> names);
-// Whether the handle is still alive (not finished).
-bool IsDropHandleAlive(HANDLE drop);
 
 }  // namespace tavrel

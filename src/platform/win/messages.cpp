@@ -5,6 +5,7 @@
 
 #include "platform/win/display_driver.h"
 #include "platform/win/window_internal.h"
+#include "platform/win/window_testing.h"
 
 namespace tavrel {
 namespace {

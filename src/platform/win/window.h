@@ -14,7 +14,9 @@
 // parent. Children are kept in z-order, the first one on top: it paints last and
 // takes the mouse where siblings overlap.
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/image.h"
@@ -174,6 +176,35 @@ HWND GetCapture();
 POINT GetCursorPos();
 bool IsLeftButtonDown();
 
+// ---- Per-window data of the layers above ------------------------------------------
+
+// A layer above the manager keeps its own data on a window (a component's object,
+// a skinned frame's record of the window it skins) in the window record, one slot
+// per type: the data goes with the window, after WM_NCDESTROY, so nobody keeps a
+// table keyed by handles that may be gone.
+using WindowExtraKey = const void*;
+template <typename Extra>
+inline constexpr char kWindowExtraKey = 0;  // its address tells one type's slot from another's
+
+// The slot's value, or nullptr when it is empty or the window does not exist.
+void* FindWindowExtra(HWND hwnd, WindowExtraKey key);
+// Fills the slot (replacing what it held); false when the window does not exist.
+bool SetWindowExtra(HWND hwnd, WindowExtraKey key, std::shared_ptr<void> value);
+void RemoveWindowExtra(HWND hwnd, WindowExtraKey key);
+
+template <typename Extra>
+Extra* FindWindowExtra(HWND hwnd) {
+    return static_cast<Extra*>(FindWindowExtra(hwnd, &kWindowExtraKey<Extra>));
+}
+template <typename Extra>
+bool SetWindowExtra(HWND hwnd, Extra value) {
+    return SetWindowExtra(hwnd, &kWindowExtraKey<Extra>, std::make_shared<Extra>(std::move(value)));
+}
+template <typename Extra>
+void RemoveWindowExtra(HWND hwnd) {
+    RemoveWindowExtra(hwnd, &kWindowExtraKey<Extra>);
+}
+
 // ---- Dropped files ---------------------------------------------------------------
 
 // Called for every drop of files on a top-level window whose extended style has
@@ -182,10 +213,5 @@ bool IsLeftButtonDown();
 // built by whoever installs the hook.
 using FileDropHandler = void (*)(HWND window, const std::vector<std::string>& utf8Paths);
 void SetFileDropHandler(FileDropHandler handler);
-
-// ---- Tests ------------------------------------------------------------------------
-
-// Destroys every window, empties the queue and forgets capture and loop state.
-void ResetWindowManagerForTesting();
 
 }  // namespace tavrel

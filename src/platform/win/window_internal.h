@@ -30,6 +30,7 @@ struct Window {
     gfx::Rect restoreRect;  // the outer rectangle before maximising
     bool destroying = false;
     bool native = false;  // a top-level window mirrored by the driver
+    std::vector<std::pair<WindowExtraKey, std::shared_ptr<void>>> extras;  // see FindWindowExtra
     // Top-level windows only.
     gfx::Image canvas;
     bool invalid = true;

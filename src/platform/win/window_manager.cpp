@@ -227,7 +227,10 @@ bool DestroyWindow(HWND hwnd) {
         std::erase(state.topLevels, hwnd);
         if (window->native) Display().DestroyNativeWindow(hwnd);
     }
+    // The layers' data goes with the window, once its handle is no longer found.
+    auto extras = std::move(window->extras);
     state.windows.erase(hwnd);
+    extras.clear();
     if (topLevel && state.topLevels.empty() && state.loopEntered) PostQuitMessage(0);
     // Loops that wait for a window to go (modal loops) look again.
     if (topLevel) PostMessageA(nullptr, WM_NULL, 0, 0);
