@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/window_refs.h"
+#include "platform/kit/message_box.h"
 #include "platform/runtime/forms.h"
-#include "platform/runtime/message_box.h"
 #include "platform/win/window.h"
 #include "support/headless_session.h"
 #include "support/temp_dir.h"

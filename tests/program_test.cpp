@@ -18,9 +18,9 @@
 #include "lockfile/pass_phrase.h"
 #include "platform/display/headless.h"
 #include "platform/files/files.h"
+#include "platform/kit/message_box.h"
 #include "platform/runtime/exit.h"
 #include "platform/runtime/forms.h"
-#include "platform/runtime/message_box.h"
 #include "platform/runtime/program.h"
 #include "platform/text/codepage.h"
 #include "platform/win/window.h"
@@ -173,6 +173,7 @@ TEST_F(ProgramTest, AnUnusablePassPhraseSettingIsAFault) {
     char argument[] = "picture.tavrel";
     char* argv[] = {program, argument, nullptr};
     std::_Exit(RtRunProgram(2, argv, [] {
+        RtSetFaultBox(ShowErrorBox);
         RegisterComponentKinds();
         RegisterEventHandlers();
         return ProgramMain();

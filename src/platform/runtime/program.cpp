@@ -15,13 +15,17 @@
 #include "platform/runtime/exit.h"
 #include "platform/runtime/fault_text.h"
 #include "platform/runtime/forms.h"
-#include "platform/runtime/message_box.h"
 #include "platform/runtime/out_of_memory.h"
 #include "platform/text/codepage.h"
 #include "platform/win/drop_files.h"
 
 namespace tavrel {
 namespace {
+
+void (*&FaultBox())(const Text&) {
+    static void (*box)(const Text&) = nullptr;
+    return box;
+}
 
 std::vector<std::string>& ProcessArguments() {
     static std::vector<std::string> arguments;
@@ -96,12 +100,14 @@ void RtLoadStartupWindow(WindowRef window) {
     if (!RtLoadWindow(window)) RtFault(fault_text::kStartupWindow, "The start-up window cannot be created.");
 }
 
+void RtSetFaultBox(void (*showBox)(const Text&)) { FaultBox() = showBox; }
+
 void RtFault(const std::string& utf8Line) { RtFault(fault_text::kGeneral, utf8Line); }
 
 void RtFault(const Text& shown, const std::string& utf8Line) {
     std::fprintf(stderr, "tavrel: %s\n", utf8Line.c_str());
     std::fflush(stderr);
-    if (DisplayStarted() && Display().Interactive()) ShowErrorBox(shown);
+    if (FaultBox() != nullptr && DisplayStarted() && Display().Interactive()) FaultBox()(shown);
     DropExitRoutines();
     ShutDownLibraries();
     std::fflush(nullptr);
