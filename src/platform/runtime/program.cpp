@@ -22,8 +22,11 @@
 namespace tavrel {
 namespace {
 
-void (*&FaultBox())(const Text&) {
-    static void (*box)(const Text&) = nullptr;
+using ShowFaultBox = void (*)(const Text&);
+
+// The box RtFault shows its message in, or nullptr for none.
+ShowFaultBox& FaultBox() {
+    static ShowFaultBox box = nullptr;
     return box;
 }
 
