@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/message_box.h"
 #include "platform/runtime/forms.h"
 #include "platform/runtime/layout.h"
-#include "platform/runtime/message_box.h"
 #include "platform/text/codepage.h"
 #include "platform/win/window.h"
 #include "support/headless_session.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "batch/batch_texts.h"
+#include "platform/kit/message_box.h"
 #include "platform/runtime/fault_text.h"
-#include "platform/runtime/message_box.h"
 #include "platform/text/codepage.h"
 #include "platform/text/text.h"
 #include "registration/registration_texts.h"

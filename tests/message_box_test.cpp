@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/window_refs.h"
+#include "platform/kit/message_box.h"
 #include "platform/runtime/forms.h"
-#include "platform/runtime/message_box.h"
 #include "platform/win/window.h"
 #include "support/headless_session.h"
 #include "support/temp_dir.h"
@@ -85,13 +85,24 @@ TEST_F(MessageBoxTest, EveryAnswerClosesTheBox) {
     }
 }
 
-TEST_F(MessageBoxTest, OtherKeysAndKeysForOtherWindowsLeaveItOpen) {
+TEST_F(MessageBoxTest, OtherKeysKeysForOtherWindowsAndAReleaseOffTheButtonLeaveItOpen) {
     RegisterWindowClass(WindowClass{"PlainTestWindow", PlainProc, gfx::Rgb(0xFF, 0xFF, 0xFF), false});
     HWND other = CreateWindowExA(0, "PlainTestWindow", "other", WS_CAPTION | WS_SYSMENU, 10, 10, 200, 100, nullptr);
     ASSERT_NE(other, nullptr);
     bool stayed = ShowAndPlay([&](int turn, HWND) {
         if (turn == 0) session.Display().PressKey(other, VK_RETURN);  // disabled behind the box
         if (turn == 1) session.Display().PressKey(GetTopLevelWindows().back(), 'A');
+        if (turn == 2) {
+            // A press on the OK button released off it.
+            HWND box = GetTopLevelWindows().back();
+            RECT ok{};
+            GetWindowRect(MessageBoxOkButton(box), ok);
+            POINT on = HeadlessSession::ScreenToClient(box, ok.left + 5, ok.top + 5);
+            POINT off = HeadlessSession::ScreenToClient(box, ok.left - 20, ok.top + 5);
+            session.Display().PressLeft(box, on.x, on.y);
+            session.Display().MovePointer(box, off.x, off.y);
+            session.Display().ReleaseLeft(box, off.x, off.y);
+        }
     });
     EXPECT_TRUE(stayed);
     EXPECT_TRUE(IsWindow(other));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "lockfile/pass_phrase.h"
 #include "platform/display/headless.h"
 #include "platform/files/files.h"
+#include "platform/kit/message_box.h"
 #include "platform/runtime/exit.h"
 #include "platform/runtime/forms.h"
 #include "platform/runtime/program.h"
@@ -144,6 +146,49 @@ TEST_F(ProgramTest, NoDisplayIsAFaultWithMinusOneAndNoExitRoutines) {
 
 TEST_F(ProgramTest, AnUnusablePassPhraseSettingIsAFault) {
     EXPECT_EXIT(RunProgramWithoutSettings(), ::testing::ExitedWithCode(255), "tavrel: .*settings");
+}
+
+// The whole program viewing a file on a display that refuses the start-up window;
+// a user answers the error box with Enter after writing what it says (and closes
+// any other window, so that a start that goes on ends too).
+[[noreturn]] void RunProgramWithoutAStartupWindow(const std::string& folder) {
+    PlaceWholeProgram(folder);
+    auto display = std::make_unique<HeadlessDisplay>();
+    HeadlessDisplay* headless = display.get();
+    headless->SetInteractive(true);
+    headless->FailNextWindowCreation();
+    headless->SetIdleHandler([headless] {
+        for (HWND window : GetTopLevelWindows()) {
+            if (!IsWindowVisible(window)) continue;
+            if (MessageBoxOkButton(window) == nullptr) {
+                headless->RequestClose(window);
+                continue;
+            }
+            std::fprintf(stderr, "<%s: %s>", headless->Native(window)->titleUtf8.c_str(), MessageBoxText(window).c_str());
+            headless->PressKey(window, VK_RETURN);
+        }
+    });
+    InstallDisplayDriver(std::move(display));
+    RtRegisterExitRoutine(FirstExitRoutine);
+    char program[] = "/opt/tavrel/tavrel";
+    char argument[] = "picture.tavrel";
+    char* argv[] = {program, argument, nullptr};
+    std::_Exit(RtRunProgram(2, argv, [] {
+        RtSetFaultBox(ShowErrorBox);
+        RegisterComponentKinds();
+        RegisterEventHandlers();
+        return ProgramMain();
+    }));
+}
+
+TEST_F(ProgramTest, AStartupWindowThatCannotBeMadeIsAFaultShownInTheErrorBox) {
+    DeathTestDir folder;
+    markerPath = folder.Path() + "/exit-routine-ran";
+    EXPECT_EXIT(RunProgramWithoutAStartupWindow(folder.Path()), ::testing::ExitedWithCode(255),
+                "^tavrel: The start-up window cannot be created\\.\n"
+                "<运行时错误: 无法创建启动窗口。>$");
+    EXPECT_FALSE(std::filesystem::exists(markerPath)) << "the exit routines are dropped";
+    markerPath.clear();
 }
 
 // The run time makes the program's folder current before the viewer reads its

@@ -2,7 +2,7 @@
 #include "registration/registration_texts.h"
 
 #include "platform/files/files.h"
-#include "platform/runtime/message_box.h"
+#include "platform/kit/message_box.h"
 
 namespace tavrel {
 

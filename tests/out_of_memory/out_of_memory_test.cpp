@@ -17,10 +17,10 @@
 #include "app/program.h"
 #include "out_of_memory/failing_allocator.h"
 #include "platform/display/headless.h"
+#include "platform/kit/message_box.h"
 #include "platform/memory/global_memory.h"
 #include "platform/memory/zeroed_bytes.h"
 #include "platform/runtime/exit.h"
-#include "platform/runtime/message_box.h"
 #include "platform/runtime/out_of_memory.h"
 #include "platform/runtime/program.h"
 #include "platform/win/window.h"
@@ -57,6 +57,7 @@ void MarkExitRoutine() { std::fclose(std::fopen(exitMarker.c_str(), "w")); }
     std::string argument = largeFile;
     char* argv[] = {program, argument.data(), nullptr};
     std::_Exit(RtRunProgram(2, argv, [] {
+        RtSetFaultBox(ShowErrorBox);
         RegisterComponentKinds();
         RegisterEventHandlers();
         return ProgramMain();

@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "platform/display/driver.h"
 #include "platform/files/files.h"
+#include "platform/kit/message_box.h"
 #include "platform/runtime/program.h"
 
 namespace tavrel {
@@ -34,6 +35,7 @@ int RunWholeProgram(std::vector<std::string> arguments, std::function<void(Headl
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     return RtRunProgram(static_cast<int>(arguments.size()), argv.data(), [] {
+        RtSetFaultBox(ShowErrorBox);
         RegisterComponentKinds();
         RegisterEventHandlers();
         return ProgramMain();

@@ -5,12 +5,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -19,6 +16,7 @@
 
 #include "platform/display/uri_list.h"
 #include "platform/display/x11_dialog.h"
+#include "platform/display/x11_window_manager.h"
 #include "platform/win/input.h"
 
 namespace tavrel {
@@ -30,6 +28,20 @@ struct NativeWindow {
     bool minimized = false;
     bool dialog = false;
 };
+
+// The X11 connection and window behind an SDL window; nothing on other video drivers.
+struct X11Window {
+    ::Display* display = nullptr;
+    ::Window window = 0;
+    explicit operator bool() const { return display != nullptr; }
+};
+
+X11Window X11Of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return {info.info.x11.display, info.info.x11.window};
+}
 
 // The virtual key of the keys the program answers, or 0.
 int VirtualKey(SDL_Keycode key) {
@@ -82,7 +94,7 @@ public:
         if (window == nullptr) return false;
         gfx::Rect client = spec.dialog ? PlaceDialog(window, spec) : spec.client;
         windows_[handle] = NativeWindow{window, client, false, spec.dialog};
-        FixLegacyTitle(window, spec.titleUtf8);
+        if (X11Window x11 = X11Of(window)) SetX11LegacyTitle(x11.display, x11.window, spec.titleUtf8);
         return true;
     }
 
@@ -98,7 +110,7 @@ public:
         NativeWindow* native = Find(handle);
         if (native == nullptr) return;
         SDL_SetWindowTitle(native->window, utf8.c_str());
-        FixLegacyTitle(native->window, utf8);
+        if (X11Window x11 = X11Of(native->window)) SetX11LegacyTitle(x11.display, x11.window, utf8);
     }
 
     void SetIcon(HWND handle, const std::vector<gfx::Image>& sizes) override {
@@ -188,16 +200,7 @@ public:
     bool QueryPointer(gfx::Point& screen, bool& leftDown) override {
         // On X11 ask the server: SDL's global state is cached and can lag behind
         // while the pointer is held.
-        if (::Display* display = AnyX11Display()) {
-            ::Window root = DefaultRootWindow(display), rootChild = 0, child = 0;
-            int rootX = 0, rootY = 0, winX = 0, winY = 0;
-            unsigned int mask = 0;
-            if (XQueryPointer(display, root, &rootChild, &child, &rootX, &rootY, &winX, &winY, &mask)) {
-                screen = {rootX, rootY};
-                leftDown = (mask & Button1Mask) != 0;
-                return true;
-            }
-        }
+        if (X11Window x11 = AnyX11Window(); x11 && QueryX11Pointer(x11.display, screen, leftDown)) return true;
         int x = 0, y = 0;
         Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
         screen = {x, y};
@@ -208,27 +211,19 @@ public:
     bool BeginWindowManagerMove(HWND handle, gfx::Point pointer) override {
         NativeWindow* native = Find(handle);
         if (native == nullptr) return false;
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(native->window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-        ::Display* display = info.info.x11.display;
-        ::Window root = DefaultRootWindow(display);
-        Atom moveResize = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
-        if (!RootSupports(display, root, moveResize)) return false;
-        XUngrabPointer(display, CurrentTime);
-        XEvent message{};
-        message.xclient.type = ClientMessage;
-        message.xclient.window = info.info.x11.window;
-        message.xclient.message_type = moveResize;
-        message.xclient.format = 32;
-        message.xclient.data.l[0] = pointer.x;
-        message.xclient.data.l[1] = pointer.y;
-        message.xclient.data.l[2] = 8;  // move
-        message.xclient.data.l[3] = Button1;
-        message.xclient.data.l[4] = 1;  // a normal application
-        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
-        ForgetHeldLeftButton(display, root, info.info.x11.window, *native, pointer);
-        XFlush(display);
+        X11Window x11 = X11Of(native->window);
+        if (!x11 || !BeginX11WindowManagerMove(x11.display, x11.window, pointer)) return false;
+        // The window manager keeps the release that ends its move to itself, so SDL
+        // would go on believing the left button held and drop the next press as a
+        // repeat: the first click after a move would be lost. A release sent to our
+        // own window makes SDL's X11 code clear its button state (and its automatic
+        // pointer capture) as a real one would; nothing else in SDL's public API
+        // does. The window manager already counts the button as up, so that release
+        // is not reported.
+        if ((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0 &&
+            SendX11LeftRelease(x11.display, x11.window, pointer, {native->client.x, native->client.y})) {
+            ignoreNextLeftRelease_ = true;
+        }
         return true;
     }
 
@@ -241,12 +236,11 @@ private:
     // window is mapped (a window manager places the frame where the window was
     // asked to be, and the client area inside it). Gives the client area on the screen.
     static gfx::Rect PlaceDialog(SDL_Window* window, const NativeWindowSpec& spec) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return spec.client;
+        X11Window x11 = X11Of(window);
+        if (!x11) return spec.client;
         const int width = std::max(1, spec.client.width), height = std::max(1, spec.client.height);
-        AnnounceX11Dialog(info.info.x11.display, info.info.x11.window, width, height);
-        const X11FrameExtents frame = RequestX11FrameExtents(info.info.x11.display, info.info.x11.window);
+        AnnounceX11Dialog(x11.display, x11.window, width, height);
+        const X11FrameExtents frame = RequestX11FrameExtents(x11.display, x11.window);
         const gfx::Rect laidOut = spec.frame.width > 0 ? spec.frame : spec.client;
         const int frameX = laidOut.x + (laidOut.width - (width + frame.left + frame.right)) / 2;
         const int frameY = laidOut.y + (laidOut.height - (height + frame.top + frame.bottom)) / 2;
@@ -254,71 +248,10 @@ private:
         return {frameX + frame.left, frameY + frame.top, spec.client.width, spec.client.height};
     }
 
-    // SDL writes the X11 title twice: _NET_WM_NAME as UTF-8, rightly, and the older
-    // WM_NAME as STRING, which means Latin-1, yet holding the title's UTF-8 bytes:
-    // tools that read WM_NAME show Chinese titles garbled. Rewrite WM_NAME as the
-    // X text conventions want it (STRING when Latin-1 suffices, else COMPOUND_TEXT),
-    // or as UTF8_STRING where the C library's locale cannot convert it.
-    static void FixLegacyTitle(SDL_Window* window, const std::string& utf8) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-        ::Display* display = info.info.x11.display;
-        ::Window xwindow = info.info.x11.window;
-        std::string title = utf8;
-        char* list[] = {title.data()};
-        XTextProperty property{};
-        if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) == Success) {
-            XSetWMName(display, xwindow, &property);
-            XFree(property.value);
-        } else {
-            if (property.value != nullptr) XFree(property.value);
-            Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
-            XChangeProperty(display, xwindow, XA_WM_NAME, utf8String, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
-        }
-        XFlush(display);
-    }
-
-    // The window manager keeps the release that ends its move to itself, so SDL
-    // would go on believing the left button held and drop the next press as a
-    // repeat: the first click after a move would be lost. A release sent to our
-    // own window makes SDL's X11 code clear its button state (and its automatic
-    // pointer capture) as a real one would; nothing else in SDL's public API
-    // does. The window manager already counts the button as up, so that release
-    // is not reported.
-    void ForgetHeldLeftButton(::Display* display, ::Window root, ::Window window, const NativeWindow& native,
-                              gfx::Point pointer) {
-        if ((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) == 0) return;
-        XEvent release{};
-        release.xbutton.type = ButtonRelease;
-        release.xbutton.display = display;
-        release.xbutton.window = window;
-        release.xbutton.root = root;
-        release.xbutton.subwindow = None;
-        release.xbutton.time = CurrentTime;
-        release.xbutton.x = pointer.x - native.client.x;
-        release.xbutton.y = pointer.y - native.client.y;
-        release.xbutton.x_root = pointer.x;
-        release.xbutton.y_root = pointer.y;
-        release.xbutton.state = Button1Mask;
-        release.xbutton.button = Button1;
-        release.xbutton.same_screen = True;
-        // No event mask: the event goes to the window's creator, SDL, alone.
-        if (XSendEvent(display, window, False, 0, &release) != 0) ignoreNextLeftRelease_ = true;
-    }
-
-    // The X11 connection SDL uses, or nullptr on other video drivers.
-    ::Display* AnyX11Display() {
-        for (auto& [handle, native] : windows_) {
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            if (SDL_GetWindowWMInfo(native.window, &info) && info.subsystem == SDL_SYSWM_X11) {
-                return info.info.x11.display;
-            }
-            return nullptr;
-        }
-        return nullptr;
+    // The X11 connection SDL uses, through any of our windows; nothing on other
+    // video drivers or before the first window.
+    X11Window AnyX11Window() {
+        return windows_.empty() ? X11Window{} : X11Of(windows_.begin()->second.window);
     }
 
     NativeWindow* Find(HWND handle) {
@@ -332,27 +265,6 @@ private:
             if (native.window == window) return handle;
         }
         return nullptr;
-    }
-
-    static bool RootSupports(::Display* display, ::Window root, Atom wanted) {
-        Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
-        if (supported == None) return false;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count,
-                               &remaining, &data) != Success ||
-            data == nullptr) {
-            return false;
-        }
-        bool found = false;
-        if (type == XA_ATOM && format == 32) {
-            const Atom* atoms = reinterpret_cast<const Atom*>(data);
-            found = std::find(atoms, atoms + count, wanted) != atoms + count;
-        }
-        XFree(data);
-        return found;
     }
 
     void Handle(const SDL_Event& event) {
@@ -478,27 +390,6 @@ std::string UnansweredDisplayMessage() {
            "DISPLAY to a running X server.";
 }
 
-// A request on a window that has gone meanwhile (a drop source that quit before our
-// answer reached it, a window destroyed while a message to it was on its way) fails
-// later, asynchronously. Xlib's default answer to any failed request is to end the
-// process, which would take the user's windows down over a harmless race: report it
-// and go on. (A lost connection still ends the program, through the I/O handler.)
-int ReportFailedXRequest(::Display* display, XErrorEvent* event) {
-    char text[256] = {};
-    XGetErrorText(display, event->error_code, text, sizeof text);
-    std::fprintf(stderr, "tavrel: an X request (%d) failed: %s\n", event->request_code, text);
-    return 0;
-}
-
-// The X server has gone (it ended, or the connection broke). Xlib's own answer is
-// exit(), whose clean-up shuts SDL down over the dead connection, and that waits for
-// a reply forever. Nothing can be shown any more: say so and end as a fault ends.
-int EndOnLostDisplay(::Display*) {
-    static constexpr char kLine[] = "tavrel: the connection to the display was lost.\n";
-    [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
-    ::_exit(-1);
-}
-
 }  // namespace
 
 std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
@@ -519,8 +410,7 @@ std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
     }
     // Before SDL starts: SDL keeps the handler it finds and puts it back when it
     // shuts down, and failures still queued then must not end the program either.
-    XSetErrorHandler(ReportFailedXRequest);
-    XSetIOErrorHandler(EndOnLostDisplay);
+    InstallX11ErrorHandlers();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_ENABLE);
     // SDL looks for the session bus at start (input methods, screensaver). Where no

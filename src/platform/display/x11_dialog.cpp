@@ -4,7 +4,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include "platform/display/x11_window_manager.h"
 
 namespace tavrel {
 namespace {
@@ -27,27 +27,6 @@ void SetAtomProperty(::Display* display, ::Window window, const char* name, cons
     Atom property = XInternAtom(display, name, False);
     Atom atom = XInternAtom(display, value, False);
     XChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&atom), 1);
-}
-
-bool RootSupports(::Display* display, ::Window root, Atom wanted) {
-    Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
-    if (supported == None || wanted == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &remaining,
-                           &data) != Success ||
-        data == nullptr) {
-        return false;
-    }
-    bool found = false;
-    if (type == XA_ATOM && format == 32) {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        found = std::find(atoms, atoms + count, wanted) != atoms + count;
-    }
-    XFree(data);
-    return found;
 }
 
 bool ReadFrameExtents(::Display* display, ::Window window, Atom extents, X11FrameExtents& out) {
@@ -99,7 +78,7 @@ X11FrameExtents RequestX11FrameExtents(::Display* display, ::Window window) {
     ::Window root = DefaultRootWindow(display);
     Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", True);
     Atom answer = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-    if (!RootSupports(display, root, request)) return extents;
+    if (!X11RootSupports(display, root, request)) return extents;
 
     XEvent message{};
     message.xclient.type = ClientMessage;

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/files/files.h"
 #include "platform/registry/hive.h"
 #include "platform/registry/registry_testing.h"
 #include "platform/shell/file_type_export.h"
-#include "platform/shell/native_file.h"
 #include "platform/shell/xdg_paths.h"
 
 namespace tavrel {
@@ -57,15 +57,15 @@ std::optional<Hive> LoadHive(const std::string& path) {
         if (errno == ENOENT) return Hive();
         return std::nullopt;
     }
-    std::optional<std::string> contents = ReadNativeFile(path);
+    const std::optional<ByteBuffer> contents = ReadNativeRegularFile(path);
     if (!contents) return std::nullopt;
-    return Hive::Parse(*contents);
+    return Hive::Parse(std::string_view(reinterpret_cast<const char*>(contents->data()), contents->size()));
 }
 
 // The hive may be a link the user keeps into a folder of their own: the file it
 // leads to is replaced, and the link stays.
 bool StoreHive(const std::string& path, const Hive& hive) {
-    return WriteNativeFile(path, hive.Format(), LinkPolicy::WriteThrough);
+    return WriteNativeFileAtomically(path, hive.Format(), LinkPolicy::WriteThrough);
 }
 
 const Text* DefaultString(const Hive& hive, const Text& key, const Text& name = {}) {

@@ -15,7 +15,6 @@
 #include "platform/runtime/exit.h"
 #include "platform/runtime/fault_text.h"
 #include "platform/runtime/forms.h"
-#include "platform/runtime/message_box.h"
 #include "platform/runtime/out_of_memory.h"
 #include "platform/runtime/program_testing.h"
 #include "platform/text/codepage.h"
@@ -23,6 +22,14 @@
 
 namespace tavrel {
 namespace {
+
+using ShowFaultBox = void (*)(const Text&);
+
+// The box RtFault shows its message in, or nullptr for none.
+ShowFaultBox& FaultBox() {
+    static ShowFaultBox box = nullptr;
+    return box;
+}
 
 std::vector<std::string>& ProcessArguments() {
     static std::vector<std::string> arguments;
@@ -97,12 +104,14 @@ void RtLoadStartupWindow(WindowRef window) {
     if (!RtLoadWindow(window)) RtFault(fault_text::kStartupWindow, "The start-up window cannot be created.");
 }
 
+void RtSetFaultBox(void (*showBox)(const Text&)) { FaultBox() = showBox; }
+
 void RtFault(const std::string& utf8Line) { RtFault(fault_text::kGeneral, utf8Line); }
 
 void RtFault(const Text& shown, const std::string& utf8Line) {
     std::fprintf(stderr, "tavrel: %s\n", utf8Line.c_str());
     std::fflush(stderr);
-    if (DisplayStarted() && Display().Interactive()) ShowErrorBox(shown);
+    if (FaultBox() != nullptr && DisplayStarted() && Display().Interactive()) FaultBox()(shown);
     DropExitRoutines();
     ShutDownLibraries();
     std::fflush(nullptr);

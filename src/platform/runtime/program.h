@@ -21,10 +21,15 @@ int RtRunProgram(int argc, char** argv, int (*programMain)());
 // stored layouts. No display, or a layout that cannot be read, is a run-time fault.
 void RtProgramInit();
 
+// The box a fault is shown in (the kit's error box). The run time draws no box of
+// its own: main hands it one before the program starts; until then a fault is only
+// written to standard error.
+void RtSetFaultBox(void (*showBox)(const Text& shown));
+
 // A fault of the run time itself: the English line on standard error and, when a
-// display is up, the shown message (program text) in the run time's error box
-// until the user closes it; then the process ends with exit code -1 without
-// running the exit routines.
+// display is up and a fault box was given, the shown message (program text) in
+// that box until the user closes it; then the process ends with exit code -1
+// without running the exit routines.
 [[noreturn]] void RtFault(const Text& shown, const std::string& utf8Line);
 // The same with the box's general message.
 [[noreturn]] void RtFault(const std::string& utf8Line);

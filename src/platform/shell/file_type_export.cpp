@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/files/files.h"
-#include "platform/shell/native_file.h"
 #include "platform/shell/program_icon.h"
 #include "platform/shell/spawn.h"
 #include "platform/shell/xdg_paths.h"
@@ -138,12 +137,14 @@ std::string DesktopEntry(const std::string& name, const std::string& executable,
 
 // Writes the file when its contents differ. True when it now differs from before.
 bool Refresh(const std::string& path, const std::string& contents, bool& failed) {
-    auto existing = ReadNativeFile(path);
-    if (existing && *existing == contents) return false;
+    const std::optional<ByteBuffer> existing = ReadNativeRegularFile(path);
+    if (existing && std::string_view(reinterpret_cast<const char*>(existing->data()), existing->size()) == contents) {
+        return false;
+    }
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     // The user may keep these files as links into a folder of their own.
-    if (!WriteNativeFile(path, contents, LinkPolicy::WriteThrough)) failed = true;
+    if (!WriteNativeFileAtomically(path, contents, LinkPolicy::WriteThrough)) failed = true;
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/files/files.h"
-#include "platform/shell/native_file.h"
 #include "platform/shell/shell_testing.h"
 #include "platform/shell/spawn.h"
 #include "platform/shell/xdg_paths.h"
@@ -26,9 +25,9 @@ std::function<void(const Text&)>& ShellExecuteHandler() {
 std::string DesktopFromUserDirs(const std::string& home) {
     std::string config = XdgConfigHome();
     if (config.empty()) return {};
-    auto contents = ReadNativeFile(config + "/user-dirs.dirs");
+    const std::optional<ByteBuffer> contents = ReadNativeRegularFile(config + "/user-dirs.dirs");
     if (!contents) return {};
-    std::istringstream lines(*contents);
+    std::istringstream lines(std::string(contents->begin(), contents->end()));
     std::string line;
     std::string found;
     constexpr std::string_view kKey = "XDG_DESKTOP_DIR=\"";

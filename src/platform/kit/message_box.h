@@ -1,8 +1,9 @@
 #pragma once
-// The run time's own modal boxes: no owner, task-modal (the thread's other
-// windows take no input while one is open), centred on the screen; the call
-// returns when the user has closed the box (its OK button, its close button, or
-// Enter, Space or Escape).
+// The program's modal boxes, the message box and the error box that the run time
+// shows its faults in: no owner, task-modal (the thread's other windows take no
+// input while one is open), centred on the screen, with the kit's push button as
+// their OK button; the call returns when the user has closed the box (its OK
+// button, its close button, or Enter, Space or Escape).
 
 #include "platform/text/text.h"
 #include "platform/win/types.h"
@@ -22,7 +23,7 @@ inline constexpr int IDOK = 1;
 // The message box: caption "信息：", the text, an OK button. Gives IDOK.
 int RtMessageBox(const Text& text, int style = MB_OK);
 
-// The run time's error box for its own faults (used by RtFault).
+// The run time's error box for its own faults (main hands it to RtSetFaultBox).
 void ShowErrorBox(const Text& text);
 
 // The OK button of an open box (tests press it), or nullptr.
