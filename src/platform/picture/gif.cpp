@@ -1,8 +1,9 @@
 // GIF through giflib, read record by record so that every size is checked before
 // anything is allocated. Every frame is composed onto the logical screen (with the
-// frame's transparency and the previous frame's disposal) and kept whole, or, when
-// the caller asks for it, only as it will be drawn: then the one canvas is the only
-// full-size image, however many frames there are.
+// frame's transparency and the previous frame's disposal) and kept whole with
+// straight alpha (what no frame has covered is transparent), or, when the caller
+// asks for it, only as it will be drawn: then the one canvas is the only full-size
+// image, however many frames there are.
 
 #include <gif_lib.h>
 
@@ -23,6 +24,7 @@ constexpr std::size_t kMaxFrames = 10000;
 // Browsers show frames that ask for less than this as if they asked for kDefaultDelayMs.
 constexpr int kMinDelayMs = 20;
 constexpr int kDefaultDelayMs = 100;
+constexpr gfx::Pixel kTransparent = 0;
 
 struct Source {
     Bytes bytes;
@@ -98,7 +100,7 @@ private:
             const int width = gif_->SWidth > 0 ? gif_->SWidth : desc.Left + desc.Width;
             const int height = gif_->SHeight > 0 ? gif_->SHeight : desc.Top + desc.Height;
             if (!PixelCount(width, height, options_.maxFramePixels)) return "GIF size out of bounds";
-            canvas_ = gfx::Image(width, height, options_.background);
+            canvas_ = gfx::Image(width, height, kTransparent);
             picture.width = width;
             picture.height = height;
             if (options_.fitFrames) picture.fit = fit_ = Clamped(options_.fitFrames(width, height));
@@ -172,7 +174,7 @@ private:
 
     void Dispose(gfx::Rect covered, int disposal, const gfx::Image& before) {
         if (disposal == DISPOSE_BACKGROUND) {
-            gfx::Fill(canvas_, covered, options_.background);
+            gfx::Fill(canvas_, covered, kTransparent);
         } else if (disposal == DISPOSE_PREVIOUS) {
             gfx::Blit(canvas_, before, covered.x, covered.y);
         }
@@ -202,19 +204,18 @@ private:
         return fit;
     }
 
-    // The canvas as the fit keeps it: its part, at the fit's size.
+    // The canvas as the fit keeps it: its part over the fit's background, at the
+    // fit's size. The part is blended as it is copied out, in one pass.
     gfx::Image Fitted(const FrameFit& fit) const {
-        const bool whole = fit.part.width == canvas_.width && fit.part.height == canvas_.height;
-        const bool sameSize = fit.width == fit.part.width && fit.height == fit.part.height;
-        if (whole && sameSize) return canvas_;
-        gfx::Image kept(fit.width, fit.height);
-        if (sameSize) {
-            gfx::Blit(kept, canvas_, -fit.part.x, -fit.part.y);
-        } else if (whole) {
-            gfx::Stretch(kept, canvas_, {0, 0, fit.width, fit.height}, fit.quality);
-        } else {
-            gfx::Stretch(kept, Copy(canvas_, fit.part), {0, 0, fit.width, fit.height}, fit.quality);
+        gfx::Image part(fit.part.width, fit.part.height);
+        for (int y = 0; y < part.height; ++y) {
+            const gfx::Pixel* in = canvas_.Row(fit.part.y + y) + fit.part.x;
+            gfx::Pixel* out = part.Row(y);
+            for (int x = 0; x < part.width; ++x) out[x] = BlendWithBackground(in[x], fit.background);
         }
+        if (fit.width == part.width && fit.height == part.height) return part;
+        gfx::Image kept(fit.width, fit.height);
+        gfx::Stretch(kept, part, {0, 0, fit.width, fit.height}, fit.quality);
         return kept;
     }
 
@@ -234,6 +235,7 @@ Decoded DecodeGif(Bytes bytes, const DecodeOptions& options) {
     if (!gif) return Decoded::Fail("bad GIF header");
     Decoded decoded;
     if (const char* reason = Composer(gif.get(), options).Run(decoded.picture)) return Decoded::Fail(reason);
+    decoded.picture.transparent = !decoded.picture.fit;
     if (decoded.picture.frames.size() == 1) decoded.picture.frames[0].delayMs = 0;
     return decoded;
 }
