@@ -1,9 +1,9 @@
 // GIF through giflib, read record by record so that every size is checked before
 // anything is allocated. Every frame is composed onto the logical screen (with the
 // frame's transparency and the previous frame's disposal) and kept whole with
-// straight alpha (what no frame has covered is transparent), or, when the caller
-// asks for it, only as it will be drawn: then the one canvas is the only full-size
-// image, however many frames there are.
+// straight alpha (what no frame has covered is clear), or, when the caller asks
+// for it, only as it will be drawn over the caller's background: then the one
+// canvas is the only full-size image, however many frames there are.
 
 #include <gif_lib.h>
 
@@ -100,10 +100,16 @@ private:
             const int width = gif_->SWidth > 0 ? gif_->SWidth : desc.Left + desc.Width;
             const int height = gif_->SHeight > 0 ? gif_->SHeight : desc.Top + desc.Height;
             if (!PixelCount(width, height, options_.maxFramePixels)) return "GIF size out of bounds";
-            canvas_ = gfx::Image(width, height, kTransparent);
+            // A GIF's pixels are either opaque or clear, so a canvas cleared to the
+            // fit's background composes to the frames already blended with it: kept
+            // frames are then cut and stretched straight from the canvas.
+            const std::optional<FrameFit> fit =
+                options_.fitFrames ? std::optional(options_.fitFrames(width, height)) : std::nullopt;
+            clear_ = fit ? fit->background : kTransparent;
+            canvas_ = gfx::Image(width, height, clear_);
             picture.width = width;
             picture.height = height;
-            if (options_.fitFrames) picture.fit = fit_ = Clamped(options_.fitFrames(width, height));
+            if (fit) picture.fit = fit_ = Clamped(*fit);
         }
         if (picture.frames.size() >= kMaxFrames) return "too many GIF frames";
         const std::size_t canvasPixels = canvas_.pixels.size();
@@ -174,7 +180,7 @@ private:
 
     void Dispose(gfx::Rect covered, int disposal, const gfx::Image& before) {
         if (disposal == DISPOSE_BACKGROUND) {
-            gfx::Fill(canvas_, covered, kTransparent);
+            gfx::Fill(canvas_, covered, clear_);
         } else if (disposal == DISPOSE_PREVIOUS) {
             gfx::Blit(canvas_, before, covered.x, covered.y);
         }
@@ -204,24 +210,26 @@ private:
         return fit;
     }
 
-    // The canvas as the fit keeps it: its part over the fit's background, at the
-    // fit's size. The part is blended as it is copied out, in one pass.
+    // The canvas as the fit keeps it: its part, at the fit's size.
     gfx::Image Fitted(const FrameFit& fit) const {
-        gfx::Image part(fit.part.width, fit.part.height);
-        for (int y = 0; y < part.height; ++y) {
-            const gfx::Pixel* in = canvas_.Row(fit.part.y + y) + fit.part.x;
-            gfx::Pixel* out = part.Row(y);
-            for (int x = 0; x < part.width; ++x) out[x] = BlendWithBackground(in[x], fit.background);
-        }
-        if (fit.width == part.width && fit.height == part.height) return part;
+        const bool whole = fit.part.width == canvas_.width && fit.part.height == canvas_.height;
+        const bool sameSize = fit.width == fit.part.width && fit.height == fit.part.height;
+        if (whole && sameSize) return canvas_;
         gfx::Image kept(fit.width, fit.height);
-        gfx::Stretch(kept, part, {0, 0, fit.width, fit.height}, fit.quality);
+        if (sameSize) {
+            gfx::Blit(kept, canvas_, -fit.part.x, -fit.part.y);
+        } else if (whole) {
+            gfx::Stretch(kept, canvas_, {0, 0, fit.width, fit.height}, fit.quality);
+        } else {
+            gfx::Stretch(kept, Copy(canvas_, fit.part), {0, 0, fit.width, fit.height}, fit.quality);
+        }
         return kept;
     }
 
     GifFileType* gif_;
     const DecodeOptions& options_;
     gfx::Image canvas_;
+    gfx::Pixel clear_ = kTransparent;  // what the canvas shows where no frame has drawn
     std::optional<FrameFit> fit_;
     std::size_t totalPixels_ = 0;
 };
