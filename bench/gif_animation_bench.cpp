@@ -32,6 +32,7 @@
 #include <string>
 #include <thread>
 
+#include "app/program.h"
 #include "platform/display/headless.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/forms.h"
@@ -104,7 +105,7 @@ void LoadBox() {
         auto display = std::make_unique<HeadlessDisplay>();
         display->SetScreenSize(1920, 1080);
         InstallDisplayDriver(std::move(display));
-        RegisterBuiltInComponentKinds();
+        RegisterComponentKinds();
     }
     const std::string layout = "window 41 BenchWindow\n size " + std::to_string(kBoxWidth) + " " +
                                std::to_string(kBoxHeight) + "\n frame none\n visible yes\n" +

@@ -28,8 +28,7 @@ bool ChunkLengthsFit(Bytes bytes) {
     std::size_t position = kSignature;
     while (bytes.size() - position >= kHeader) {
         const std::uint8_t* at = bytes.data() + position;
-        const std::size_t length = (std::size_t{at[0]} << 24) | (std::size_t{at[1]} << 16) |
-                                   (std::size_t{at[2]} << 8) | std::size_t{at[3]};
+        const std::size_t length = ByteReader(bytes, position).U32BigEndian();
         const std::size_t left = bytes.size() - position - kHeader;
         if (std::equal(at + 4, at + 8, "IDAT") || std::equal(at + 4, at + 8, "IEND")) return true;
         if (length > left) return false;
