@@ -192,6 +192,13 @@ TEST(Gdiplus, AbsurdHeadersGiveNoSize) {
     for (const ByteBuffer& bytes : {zeroWide, negativeWide, mostNegativeHigh, unknownHeader, icoPastTheEnd}) {
         EXPECT_EQ(MeasureBytes(bytes), std::nullopt);
     }
+    // Kinds the picture box tells apart but the measurement does not take.
+    ByteBuffer cursor = testpics::Ico(16, 16, false);
+    cursor[2] = 2;
+    const ByteBuffer pcx = {0x0A, 5, 1, 8, 0, 0, 0, 0, 15, 0, 15, 0, 0, 0, 0, 0};
+    ByteBuffer noMarker = testpics::Jpeg(8, 8, false);
+    noMarker[2] = 0;  // the start of image, then no marker
+    for (const ByteBuffer& bytes : {cursor, pcx, noMarker}) EXPECT_EQ(MeasureBytes(bytes), std::nullopt);
     // A huge but well-formed size is a size.
     ByteBuffer huge = testpics::Bmp(1, 1, BmpHeader::Info, false);
     huge[21] = 0x7F;  // width 0x7F000001

@@ -176,6 +176,35 @@ TEST_F(PictureBoxTest, PngTransparencyBlendsWithTheButtonFace) {
     EXPECT_EQ(canvas.At(x + 1, y), gfx::kButtonFace);
 }
 
+TEST_F(PictureBoxTest, TransparencyOfEveryKindShowsTheBackgroundItIsGiven) {
+    // Each picture is 2 × 1: opaque red on the left, transparent on the right.
+    gfx::Image halfClear(2, 1);
+    halfClear.pixels = {kRed, gfx::Rgb(0, 0, 255, 0)};
+    struct Case {
+        const char* kind;
+        ByteBuffer bytes;
+    };
+    const Case cases[] = {
+        {"PNG", fx::MakePng(halfClear)},
+        {"GIF", fx::MakeGif(2, 1, {kRed, kBlue}, {{0, 0, 2, 1, {0, 1}, 0, 0, 1}})},
+        {"icon", fx::MakeIconFile(1, {{2, 1, 4, fx::MakeIconDib(Solid(2, 1, kRed), 4, {false, true}, {kRed})}})},
+    };
+    constexpr gfx::Pixel kGreen = gfx::Rgb(0, 0xC0, 0);
+    const int x = 11 + (98 - 2) / 2, y = 11 + (78 - 1) / 2;
+    Load();
+    for (const Case& c : cases) {
+        RtWriteProperty(kBox, 9, std::int32_t{0xFFFFFF});
+        SetPicture(c.bytes);
+        gfx::Image canvas = SavedCanvas();
+        EXPECT_EQ(canvas.At(x, y), kRed) << c.kind;
+        EXPECT_EQ(canvas.At(x + 1, y), kWhite) << c.kind;
+        RtWriteProperty(kBox, 9, std::int32_t{0x00C000});
+        canvas = SavedCanvas();
+        EXPECT_EQ(canvas.At(x, y), kRed) << c.kind;
+        EXPECT_EQ(canvas.At(x + 1, y), kGreen) << c.kind << ": a new background blends again";
+    }
+}
+
 TEST_F(PictureBoxTest, BytesThatGiveNoPictureLeaveTheBoxEmpty) {
     const ByteBuffer png = fx::MakePng(Solid(20, 10, kRed));
     const ByteBuffer cases[] = {

@@ -15,6 +15,11 @@ using gfx::Rgb;
 
 constexpr Pixel kRed = Rgb(255, 0, 0), kGreen = Rgb(0, 255, 0), kBlue = Rgb(0, 0, 255);
 constexpr Pixel kBlack = Rgb(0, 0, 0), kWhite = Rgb(255, 255, 255);
+// Where nothing was drawn: fully transparent.
+constexpr Pixel kClear = 0;
+
+// The colour with no opacity, as a straight-alpha decoder gives a masked pixel.
+constexpr Pixel Transparent(Pixel colour) { return colour & 0x00FFFFFFu; }
 
 // A 5 × 3 picture (odd width: rows need padding) in four colours.
 gfx::Image FourColours() {
@@ -65,13 +70,16 @@ TEST(PictureDecode, KindIsToldByTheFirstEightBytes) {
         {{'G', 'I', 'F', '8', '9', 'a', 1, 0}, PictureKind::Gif},
         {{'G', 'I', 'F', '8', '8', 'a', 1, 0}, PictureKind::None},
         {{0x0A, 5, 1, 8, 0, 0, 0, 0}, PictureKind::Pcx},
+        {{'I', 'I', '*', 0, 8, 0, 0, 0}, PictureKind::Tiff},
+        {{'M', 'M', 0, '*', 0, 0, 0, 8}, PictureKind::Tiff},
+        {{0xFF, 0xD8, 0x00, 0, 0, 0, 0, 0}, PictureKind::None},  // no marker after the start of image
         {{0x42, 0x4D, 0, 0, 0, 0, 0}, PictureKind::None},  // seven bytes
         {{'%', 'P', 'D', 'F', '-', '1', '.', '4'}, PictureKind::None},
         {{}, PictureKind::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SniffPictureKind(c.bytes), c.kind) << c.bytes.size();
-        if (c.kind == PictureKind::None) {
+        if (c.kind == PictureKind::None || c.kind == PictureKind::Tiff) {
             EXPECT_FALSE(Decode(c.bytes).Ok());
         }
     }
@@ -170,22 +178,22 @@ TEST(PictureDecode, BadJpegsGiveNoPicture) {
         EXPECT_FALSE(Decode(bytes).Ok());
 }
 
-TEST(PictureDecode, PngTransparencyBlendsWithTheBackground) {
+TEST(PictureDecode, PngKeepsStraightAlphaThatBlendsWithABackground) {
     gfx::Image image(3, 1);
     image.pixels = {Rgb(255, 0, 0, 255), Rgb(0, 0, 0, 0), Rgb(0, 0, 0, 128)};
     const Decoded decoded = Decode(fixtures::MakePng(image));
     ASSERT_TRUE(decoded.Ok()) << decoded.error;
+    EXPECT_TRUE(decoded.picture.transparent);
     const auto& pixels = decoded.picture.frames[0].image.pixels;
-    EXPECT_EQ(pixels[0], kRed);
-    EXPECT_EQ(pixels[1], gfx::kButtonFace);
-    EXPECT_EQ(pixels[2], Rgb(0x78, 0x78, 0x78));  // 0xF0 × 127 / 255, rounded
-
-    DecodeOptions white;
-    white.background = kWhite;
-    EXPECT_EQ(Decode(fixtures::MakePng(image), white).picture.frames[0].image.pixels[1], kWhite);
+    EXPECT_EQ(pixels, image.pixels);
+    EXPECT_EQ(BlendWithBackground(pixels[0], gfx::kButtonFace), kRed);
+    EXPECT_EQ(BlendWithBackground(pixels[1], gfx::kButtonFace), gfx::kButtonFace);
+    EXPECT_EQ(BlendWithBackground(pixels[2], gfx::kButtonFace), Rgb(0x78, 0x78, 0x78));  // 0xF0 × 127 / 255, rounded
+    EXPECT_EQ(BlendWithBackground(pixels[1], kWhite), kWhite);
 
     const Decoded grey = Decode(fixtures::MakeGreyPng(4, 2, 99));
     ASSERT_TRUE(grey.Ok());
+    EXPECT_FALSE(grey.picture.transparent);
     for (Pixel p : grey.picture.frames[0].image.pixels) EXPECT_EQ(p, Rgb(99, 99, 99));
 }
 
@@ -225,7 +233,7 @@ TEST(PictureDecode, IconShowsItsLargestImageWithTheMaskTransparent) {
     ASSERT_TRUE(decoded.Ok()) << decoded.error;
     EXPECT_EQ(decoded.picture.width, 8);
     const gfx::Image& image = decoded.picture.frames[0].image;
-    EXPECT_EQ(image.At(0, 0), gfx::kButtonFace);
+    EXPECT_EQ(image.At(0, 0), Transparent(kGreen));
     EXPECT_EQ(image.At(1, 0), kGreen);
     EXPECT_EQ(image.At(7, 7), kGreen);
 
@@ -239,7 +247,15 @@ TEST(PictureDecode, IconShowsItsLargestImageWithTheMaskTransparent) {
     ASSERT_TRUE(withPng.Ok()) << withPng.error;
     EXPECT_EQ(withPng.picture.width, 16);
     EXPECT_EQ(withPng.picture.frames[0].image.At(3, 3), kRed);
-    EXPECT_EQ(withPng.picture.frames[0].image.At(0, 0), gfx::kButtonFace);
+    EXPECT_EQ(withPng.picture.frames[0].image.At(0, 0), Transparent(kBlue));
+
+    // Every image that decodes, in the file's order, for a window's icon.
+    const std::vector<gfx::Image> images = DecodeIconImages(fixtures::MakeIconFile(
+        1, {{32, 32, 32, broken}, {16, 16, 32, fixtures::MakePng(png)}, {4, 4, 4, fixtures::MakeIconDib(small, 4, std::vector<bool>(16, false), palette)}}));
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].pixels, png.pixels);
+    EXPECT_EQ(images[1].pixels, small.pixels);
+    EXPECT_TRUE(DecodeIconImages(fixtures::MakePng(png)).empty()) << "not an icon";
 }
 
 TEST(PictureDecode, CursorWithAlphaBitmap) {
@@ -247,8 +263,7 @@ TEST(PictureDecode, CursorWithAlphaBitmap) {
     image.pixels = {Rgb(255, 255, 255, 0), Rgb(0, 0, 0, 255), Rgb(0, 0, 0, 255), Rgb(0, 0, 0, 0)};
     const Decoded decoded = Decode(fixtures::MakeIconFile(2, {{2, 2, 32, fixtures::MakeIconDib(image, 32, std::vector<bool>(4, false))}}));
     ASSERT_TRUE(decoded.Ok()) << decoded.error;
-    EXPECT_EQ(decoded.picture.frames[0].image.pixels,
-              (std::vector<Pixel>{gfx::kButtonFace, kBlack, kBlack, gfx::kButtonFace}));
+    EXPECT_EQ(decoded.picture.frames[0].image.pixels, image.pixels);
 }
 
 TEST(PictureDecode, BadIconsGiveNoPicture) {
@@ -283,15 +298,15 @@ TEST(PictureDecode, GifFramesComposeWithDisposalAndTransparency) {
     EXPECT_EQ(frames[0].image.At(1, 1), kRed);
     EXPECT_EQ(frames[1].image.At(1, 1), kBlue);
     EXPECT_EQ(frames[1].image.At(0, 0), kRed);
-    // After the blue square's disposal its area shows the background.
+    // After the blue square's disposal its area is clear again.
     EXPECT_EQ(frames[2].image.At(0, 0), kGreen);
     EXPECT_EQ(frames[2].image.At(1, 0), kRed) << "transparent index keeps what was there";
-    EXPECT_EQ(frames[2].image.At(1, 1), gfx::kButtonFace);
-    EXPECT_EQ(frames[2].image.At(2, 2), gfx::kButtonFace);
+    EXPECT_EQ(frames[2].image.At(1, 1), kClear);
+    EXPECT_EQ(frames[2].image.At(2, 2), kClear);
     // The third frame is undone: its green is gone again.
     EXPECT_EQ(frames[3].image.At(0, 0), kRed);
     EXPECT_EQ(frames[3].image.At(3, 3), kWhite);
-    EXPECT_EQ(frames[3].image.At(1, 1), gfx::kButtonFace);
+    EXPECT_EQ(frames[3].image.At(1, 1), kClear);
 }
 
 TEST(PictureDecode, GifFramesAreKeptAsTheCallerFitsThemWhileComposingAtFullSize) {
@@ -343,9 +358,11 @@ TEST(PictureDecode, GifFramesAreKeptAsTheCallerFitsThemWhileComposingAtFullSize)
         EXPECT_EQ(kept.part.height, c.kept.part.height) << c.what;
         ASSERT_EQ(fitted.picture.frames.size(), 3u) << c.what;
         for (std::size_t i = 0; i < 3; ++i) {
-            // Each kept frame is its whole frame's part at the kept size.
+            // Each kept frame is its whole frame's part over the fit's background, at
+            // the kept size.
             gfx::Image part(kept.part.width, kept.part.height);
             gfx::Blit(part, whole.picture.frames[i].image, -kept.part.x, -kept.part.y);
+            for (Pixel& pixel : part.pixels) pixel = BlendWithBackground(pixel, c.fit.background);
             gfx::Image expected(c.kept.width, c.kept.height);
             gfx::Stretch(expected, part, {0, 0, expected.width, expected.height}, c.fit.quality);
             EXPECT_EQ(fitted.picture.frames[i].image.width, c.kept.width) << c.what;
@@ -366,11 +383,23 @@ TEST(PictureDecode, GifStillInterlacedAndTransparent) {
     const Pixel expected[] = {kRed, kGreen, kBlue};
     for (int y = 0; y < 10; ++y) EXPECT_EQ(decoded.picture.frames[0].image.At(0, y), expected[y % 3]) << y;
 
-    // A frame smaller than the screen, with transparency, over the background.
+    // A frame smaller than the screen, with transparency: nothing shows.
     fixtures::GifFrame hole{1, 0, 1, 1, {1}, 0, 0, 1};
     const Decoded holed = Decode(fixtures::MakeGif(2, 1, {kRed, kBlue}, {hole}));
     ASSERT_TRUE(holed.Ok());
-    EXPECT_EQ(holed.picture.frames[0].image.pixels, (std::vector<Pixel>{gfx::kButtonFace, gfx::kButtonFace}));
+    EXPECT_TRUE(holed.picture.transparent);
+    EXPECT_EQ(holed.picture.frames[0].image.pixels, (std::vector<Pixel>{kClear, kClear}));
+    // Kept fitted, a frame is blended over the fit's background.
+    DecodeOptions overWhite;
+    overWhite.fitFrames = [](int width, int height) {
+        FrameFit fit{{0, 0, width, height}, width, height};
+        fit.background = kWhite;
+        return fit;
+    };
+    const Decoded fitted = Decode(fixtures::MakeGif(2, 1, {kRed, kBlue}, {hole}), overWhite);
+    ASSERT_TRUE(fitted.Ok());
+    EXPECT_FALSE(fitted.picture.transparent);
+    EXPECT_EQ(fitted.picture.frames[0].image.pixels, (std::vector<Pixel>{kWhite, kWhite}));
 }
 
 TEST(PictureDecode, TruncatedGifKeepsOnlyCompleteFrames) {
@@ -444,7 +473,7 @@ TEST(PictureDecode, HostileSizesAreRefusedOrClipped) {
     const Decoded clipped = Decode(fixtures::MakeGif(2, 2, {kRed, kBlue}, {spill}));
     ASSERT_TRUE(clipped.Ok()) << clipped.error;
     EXPECT_EQ(clipped.picture.frames[0].image.pixels,
-              (std::vector<Pixel>{gfx::kButtonFace, gfx::kButtonFace, gfx::kButtonFace, kBlue}));
+              (std::vector<Pixel>{kClear, kClear, kClear, kBlue}));
 
     // A JPEG header claiming 65500 × 65500 (SOF0 after the tables).
     Buffer jpeg = fixtures::MakeJpeg(gfx::Image(8, 8, kRed), false);

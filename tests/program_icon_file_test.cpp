@@ -1,7 +1,8 @@
-// The embedded program icon and the icon reader that gives it to the windows.
+// The embedded program icon and the icon loader that gives it to the windows.
 
 #include <gtest/gtest.h>
 
+#include "platform/picture/picture.h"
 #include "platform/resources/resources.h"
 #include "platform/win/icon.h"
 
@@ -35,11 +36,11 @@ TEST(DefaultIconTest, DamagedIconFilesGiveFewerImagesNeverAnOverrun) {
     std::vector<std::uint8_t> copy(bytes->begin(), bytes->end());
     for (std::size_t length = 0; length < copy.size(); length += 7) {
         std::vector<std::uint8_t> cut(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(length));
-        EXPECT_LE(DecodeIconFile(cut).size(), 3u);
+        EXPECT_LE(picture::DecodeIconImages(cut).size(), 3u);
     }
     copy[6 + 8] = 0xFF;  // the first image's size, far beyond the file
     copy[6 + 9] = 0xFF;
-    EXPECT_EQ(DecodeIconFile(copy).size(), 2u);
+    EXPECT_EQ(picture::DecodeIconImages(copy).size(), 2u);
 }
 
 }  // namespace

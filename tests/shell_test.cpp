@@ -17,6 +17,7 @@
 #include "platform/text/codepage.h"
 #include "support/file_contents.h"
 #include "support/isolated_home.h"
+#include "support/picture_fixtures.h"
 
 namespace tavrel {
 namespace {
@@ -276,6 +277,17 @@ TEST(ProgramIcon, KeepsTheIconsTransparency) {
     EXPECT_EQ(rgba[3], 0) << "the masked pixel is transparent";
     EXPECT_EQ((std::vector<std::uint8_t>(rgba.begin() + 4, rgba.begin() + 8)), (std::vector<std::uint8_t>{255, 0, 0, 255}));
     EXPECT_FALSE(IconPngFromIco(std::vector<std::uint8_t>{0, 0, 1, 0})) << "not an icon";
+
+    // Partial opacity comes through exactly, colour and alpha alike.
+    gfx::Image translucent(2, 2, gfx::Rgb(0x12, 0x34, 0x56, 0xFF));
+    translucent.At(0, 0) = gfx::Rgb(0x80, 0x40, 0x20, 0x33);
+    const auto deep = IconPngFromIco(picture::fixtures::MakeIconFile(
+        1, {{2, 2, 32, picture::fixtures::MakeIconDib(translucent, 32, std::vector<bool>(4, false))}}));
+    ASSERT_TRUE(deep);
+    rgba = RgbaOfPng(deep->bytes, width);
+    ASSERT_EQ(rgba.size(), 2u * 2 * 4);
+    EXPECT_EQ((std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 8)),
+              (std::vector<std::uint8_t>{0x80, 0x40, 0x20, 0x33, 0x12, 0x34, 0x56, 0xFF}));
 }
 
 TEST_F(FileTypeExport, ThePrograms48PixelIconGoesWithTheType) {

@@ -2,7 +2,7 @@
 
 #include "app/program.h"
 #include "platform/kit/kit.h"
-#include "platform/picture/picture_box.h"
+#include "platform/picture_box/picture_box.h"
 #include "platform/runtime/components.h"
 
 namespace tavrel {

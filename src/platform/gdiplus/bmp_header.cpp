@@ -3,6 +3,7 @@
 // meaning rows stored top-down).
 
 #include "platform/gdiplus/image_headers.h"
+#include "platform/picture/byte_reader.h"
 
 namespace tavrel::gdiplus {
 namespace {
@@ -19,20 +20,22 @@ std::optional<ImageSize> MeasureBmp(ByteSource& source) {
     std::uint8_t header[kFileHeaderBytes + 16] = {};
     if (!source.ReadExactly(0, header, sizeof header)) return std::nullopt;
     if (header[0] != 'B' || header[1] != 'M') return std::nullopt;
-    const std::uint8_t* dib = header + kFileHeaderBytes;
-    std::uint32_t dibSize = Le32(dib);
+    picture::ByteReader dib(header, kFileHeaderBytes);
+    const std::uint32_t dibSize = dib.U32();
 
     if (dibSize == 12) {
-        std::uint16_t planes = Le16(dib + 8);
-        std::uint16_t bits = Le16(dib + 10);
+        const std::uint16_t width = dib.U16();
+        const std::uint16_t height = dib.U16();
+        const std::uint16_t planes = dib.U16();
+        const std::uint16_t bits = dib.U16();
         if (planes != 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 24)) return std::nullopt;
-        return CheckedSize(Le16(dib + 4), Le16(dib + 6));
+        return CheckedSize(width, height);
     }
     if (!IsInfoHeaderSize(dibSize)) return std::nullopt;
-    auto width = static_cast<std::int32_t>(Le32(dib + 4));
-    auto height = static_cast<std::int32_t>(Le32(dib + 8));
-    std::uint16_t planes = Le16(dib + 12);
-    std::uint16_t bits = Le16(dib + 14);
+    const std::int32_t width = dib.I32();
+    const std::int32_t height = dib.I32();
+    const std::uint16_t planes = dib.U16();
+    const std::uint16_t bits = dib.U16();
     if (planes != 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
         return std::nullopt;
     }

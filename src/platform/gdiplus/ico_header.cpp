@@ -2,9 +2,8 @@
 // a PNG file or a bitmap info header over a colour and a mask bitmap (so the
 // header's height counts both).
 
-#include <cstring>
-
 #include "platform/gdiplus/image_headers.h"
+#include "platform/picture/byte_reader.h"
 
 namespace tavrel::gdiplus {
 
@@ -13,14 +12,15 @@ std::optional<ImageSize> MeasureIco(ByteSource& source) {
     constexpr std::size_t kEntryBytes = 16;
     std::uint8_t head[kDirectoryBytes + kEntryBytes] = {};
     if (!source.ReadExactly(0, head, sizeof head)) return std::nullopt;
-    std::uint16_t reserved = Le16(head);
-    std::uint16_t type = Le16(head + 2);
-    std::uint16_t count = Le16(head + 4);
+    picture::ByteReader directory(head);
+    const std::uint16_t reserved = directory.U16();
+    const std::uint16_t type = directory.U16();
+    const std::uint16_t count = directory.U16();
     if (reserved != 0 || type != 1 || count == 0) return std::nullopt;
 
-    const std::uint8_t* entry = head + kDirectoryBytes;
-    std::uint32_t bytes = Le32(entry + 8);
-    std::uint32_t offset = Le32(entry + 12);
+    directory.Skip(8);  // the first entry's size, colours, planes and depth
+    const std::uint32_t bytes = directory.U32();
+    const std::uint32_t offset = directory.U32();
     std::uint64_t directoryEnd = kDirectoryBytes + static_cast<std::uint64_t>(count) * kEntryBytes;
     if (bytes == 0 || offset < directoryEnd || static_cast<std::uint64_t>(offset) + bytes > source.Size()) {
         return std::nullopt;
@@ -29,11 +29,13 @@ std::optional<ImageSize> MeasureIco(ByteSource& source) {
 
     std::uint8_t start[16] = {};
     if (!image.ReadExactly(0, start, 8)) return std::nullopt;
-    if (std::memcmp(start, "\x89PNG\r\n\x1A\n", 8) == 0) return MeasurePng(image);
+    if (picture::SniffPictureKind(start) == picture::PictureKind::Png) return MeasurePng(image);
 
-    if (!image.ReadExactly(0, start, sizeof start) || Le32(start) < 40) return std::nullopt;
-    auto width = static_cast<std::int32_t>(Le32(start + 4));
-    auto doubledHeight = static_cast<std::int32_t>(Le32(start + 8));
+    if (!image.ReadExactly(0, start, sizeof start)) return std::nullopt;
+    picture::ByteReader header(start);
+    if (header.U32() < 40) return std::nullopt;
+    const std::int32_t width = header.I32();
+    const std::int32_t doubledHeight = header.I32();
     if (width <= 0 || doubledHeight <= 0) return std::nullopt;
     return CheckedSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(doubledHeight / 2));
 }

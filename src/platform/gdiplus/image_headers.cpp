@@ -1,29 +1,10 @@
 #include "platform/gdiplus/image_headers.h"
 
-#include <cstring>
 #include <limits>
 
+#include "platform/picture/picture.h"
+
 namespace tavrel::gdiplus {
-namespace {
-
-struct Kind {
-    const char* signature;
-    std::size_t length;
-    std::optional<ImageSize> (*measure)(ByteSource&);
-};
-
-const Kind kKinds[] = {
-    {"\x89PNG\r\n\x1A\n", 8, MeasurePng},
-    {"\xFF\xD8\xFF", 3, MeasureJpeg},
-    {"GIF87a", 6, MeasureGif},
-    {"GIF89a", 6, MeasureGif},
-    {"BM", 2, MeasureBmp},
-    {"II*\0", 4, MeasureTiff},
-    {"MM\0*", 4, MeasureTiff},
-    {"\0\0\1\0", 4, MeasureIco},
-};
-
-}  // namespace
 
 std::optional<ImageSize> CheckedSize(std::uint64_t width, std::uint64_t height) {
     constexpr std::uint64_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -31,11 +12,21 @@ std::optional<ImageSize> CheckedSize(std::uint64_t width, std::uint64_t height) 
     return ImageSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
+// Told apart by the same first bytes as the picture box's decoders; cursors and PCX
+// are not measured.
 std::optional<ImageSize> MeasureImage(ByteSource& source) {
     std::uint8_t start[8] = {};
-    std::size_t have = source.ReadAt(0, start, sizeof start);
-    for (const Kind& kind : kKinds) {
-        if (have >= kind.length && std::memcmp(start, kind.signature, kind.length) == 0) return kind.measure(source);
+    const std::size_t have = source.ReadAt(0, start, sizeof start);
+    switch (picture::SniffPictureKind(picture::Bytes(start, have))) {
+        case picture::PictureKind::Png: return MeasurePng(source);
+        case picture::PictureKind::Jpeg: return MeasureJpeg(source);
+        case picture::PictureKind::Gif: return MeasureGif(source);
+        case picture::PictureKind::Bmp: return MeasureBmp(source);
+        case picture::PictureKind::Tiff: return MeasureTiff(source);
+        case picture::PictureKind::Icon: return MeasureIco(source);
+        case picture::PictureKind::Cursor:
+        case picture::PictureKind::Pcx:
+        case picture::PictureKind::None: return std::nullopt;
     }
     return std::nullopt;
 }

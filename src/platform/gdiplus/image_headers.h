@@ -29,11 +29,4 @@ std::optional<ImageSize> MeasureIco(ByteSource& source);
 // The size when both sides lie in 1 .. 2^31 - 1.
 std::optional<ImageSize> CheckedSize(std::uint64_t width, std::uint64_t height);
 
-// Little- and big-endian fields of a header.
-inline std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 }  // namespace tavrel::gdiplus

@@ -127,11 +127,11 @@ Decoded DecodeDib(Bytes dib, std::optional<std::size_t> pixelOffset, bool isIcon
                     const bool transparent = mask && ((mask[x >> 3] >> (7 - (x & 7))) & 1);
                     p = (p & 0x00FFFFFFu) | (transparent ? 0u : 0xFF000000u);
                 }
-                out[x] = BlendWithBackground(p, options.background);
+                out[x] = p;
             }
         }
     }
-    return StillPicture(std::move(image));
+    return StillPicture(std::move(image), isIcon);
 }
 
 Decoded DecodeBmp(Bytes bytes, const DecodeOptions& options) {

@@ -1,6 +1,7 @@
 #pragma once
-// Bounded little-endian reading for the decoders: reading past the end gives zeros
-// and marks the reader failed, never touches memory outside the bytes.
+// Bounded little-endian reading for the decoders and the measurement: reading past
+// the end gives zeros and marks the reader failed, never touches memory outside
+// the bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,12 @@ public:
         return low | (std::uint32_t{U16()} << 16);
     }
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+    // Big-endian, as PNG stores its numbers.
+    std::uint32_t U32BigEndian() {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) value = (value << 8) | U8();
+        return value;
+    }
     void Skip(std::size_t count) {
         if (failed_ || count > Remaining()) return Fail();
         position_ += count;

@@ -1,8 +1,9 @@
 // GIF through giflib, read record by record so that every size is checked before
 // anything is allocated. Every frame is composed onto the logical screen (with the
-// frame's transparency and the previous frame's disposal) and kept whole, or, when
-// the caller asks for it, only as it will be drawn: then the one canvas is the only
-// full-size image, however many frames there are.
+// frame's transparency and the previous frame's disposal) and kept whole with
+// straight alpha (what no frame has covered is clear), or, when the caller asks
+// for it, only as it will be drawn over the caller's background: then the one
+// canvas is the only full-size image, however many frames there are.
 
 #include <gif_lib.h>
 
@@ -23,6 +24,7 @@ constexpr std::size_t kMaxFrames = 10000;
 // Browsers show frames that ask for less than this as if they asked for kDefaultDelayMs.
 constexpr int kMinDelayMs = 20;
 constexpr int kDefaultDelayMs = 100;
+constexpr gfx::Pixel kTransparent = 0;
 
 struct Source {
     Bytes bytes;
@@ -98,10 +100,16 @@ private:
             const int width = gif_->SWidth > 0 ? gif_->SWidth : desc.Left + desc.Width;
             const int height = gif_->SHeight > 0 ? gif_->SHeight : desc.Top + desc.Height;
             if (!PixelCount(width, height, options_.maxFramePixels)) return "GIF size out of bounds";
-            canvas_ = gfx::Image(width, height, options_.background);
+            // A GIF's pixels are either opaque or clear, so a canvas cleared to the
+            // fit's background composes to the frames already blended with it: kept
+            // frames are then cut and stretched straight from the canvas.
+            const std::optional<FrameFit> fit =
+                options_.fitFrames ? std::optional(options_.fitFrames(width, height)) : std::nullopt;
+            clear_ = fit ? fit->background : kTransparent;
+            canvas_ = gfx::Image(width, height, clear_);
             picture.width = width;
             picture.height = height;
-            if (options_.fitFrames) picture.fit = fit_ = Clamped(options_.fitFrames(width, height));
+            if (fit) picture.fit = fit_ = Clamped(*fit);
         }
         if (picture.frames.size() >= kMaxFrames) return "too many GIF frames";
         const std::size_t canvasPixels = canvas_.pixels.size();
@@ -172,7 +180,7 @@ private:
 
     void Dispose(gfx::Rect covered, int disposal, const gfx::Image& before) {
         if (disposal == DISPOSE_BACKGROUND) {
-            gfx::Fill(canvas_, covered, options_.background);
+            gfx::Fill(canvas_, covered, clear_);
         } else if (disposal == DISPOSE_PREVIOUS) {
             gfx::Blit(canvas_, before, covered.x, covered.y);
         }
@@ -221,6 +229,7 @@ private:
     GifFileType* gif_;
     const DecodeOptions& options_;
     gfx::Image canvas_;
+    gfx::Pixel clear_ = kTransparent;  // what the canvas shows where no frame has drawn
     std::optional<FrameFit> fit_;
     std::size_t totalPixels_ = 0;
 };
@@ -234,6 +243,7 @@ Decoded DecodeGif(Bytes bytes, const DecodeOptions& options) {
     if (!gif) return Decoded::Fail("bad GIF header");
     Decoded decoded;
     if (const char* reason = Composer(gif.get(), options).Run(decoded.picture)) return Decoded::Fail(reason);
+    decoded.picture.transparent = !decoded.picture.fit;
     if (decoded.picture.frames.size() == 1) decoded.picture.frames[0].delayMs = 0;
     return decoded;
 }

@@ -20,10 +20,7 @@ Decoded DecodePcx(Bytes bytes, const DecodeOptions& options);
 // holds twice its height: the colour rows, then a one-bit transparency mask.
 Decoded DecodeDib(Bytes dib, std::optional<std::size_t> pixelOffset, bool isIcon, const DecodeOptions& options);
 
-// Straight alpha blended with an opaque background.
-gfx::Pixel BlendWithBackground(gfx::Pixel pixel, gfx::Pixel background);
-
-// One still frame of natural size.
-Decoded StillPicture(gfx::Image image);
+// One still frame of natural size; transparent when its pixels may carry alpha.
+Decoded StillPicture(gfx::Image image, bool transparent = false);
 
 }  // namespace tavrel::picture

@@ -17,13 +17,15 @@ struct Signature {
 
 constexpr Signature kSignatures[] = {
     {{0x42, 0x4D}, 2, PictureKind::Bmp},
-    {{0xFF, 0xD8}, 2, PictureKind::Jpeg},
+    {{0xFF, 0xD8, 0xFF}, 3, PictureKind::Jpeg},  // the start-of-image marker, then the next marker
     {{0x89, 0x50, 0x4E, 0x47}, 4, PictureKind::Png},
     {{0x00, 0x00, 0x01, 0x00}, 4, PictureKind::Icon},
     {{0x00, 0x00, 0x02, 0x00}, 4, PictureKind::Cursor},
     {{'G', 'I', 'F', '8', '7', 'a'}, 6, PictureKind::Gif},
     {{'G', 'I', 'F', '8', '9', 'a'}, 6, PictureKind::Gif},
     {{0x0A}, 1, PictureKind::Pcx},
+    {{'I', 'I', '*', 0x00}, 4, PictureKind::Tiff},
+    {{'M', 'M', 0x00, '*'}, 4, PictureKind::Tiff},
 };
 
 }  // namespace
@@ -47,6 +49,7 @@ Decoded DecodePicture(Bytes bytes, const DecodeOptions& options) {
         case PictureKind::Cursor: return DecodeIcon(bytes, options);
         case PictureKind::Gif: return DecodeGif(bytes, options);
         case PictureKind::Pcx: return DecodePcx(bytes, options);
+        case PictureKind::Tiff: return Decoded::Fail("TIFF is not shown");
     }
     return Decoded::Fail("unknown kind of picture");
 }
@@ -62,8 +65,9 @@ gfx::Pixel BlendWithBackground(gfx::Pixel pixel, gfx::Pixel background) {
     return out;
 }
 
-Decoded StillPicture(gfx::Image image) {
+Decoded StillPicture(gfx::Image image, bool transparent) {
     Decoded decoded;
+    decoded.picture.transparent = transparent;
     decoded.picture.width = image.width;
     decoded.picture.height = image.height;
     decoded.picture.frames.push_back({std::move(image), 0});

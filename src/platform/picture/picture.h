@@ -2,6 +2,9 @@
 // Decoding the encoded picture files a picture box shows: BMP, JPEG, PNG, icon,
 // cursor, GIF (every frame) and PCX, told apart by their first bytes.
 //
+// Frames come out as straight (not premultiplied) ARGB: whoever draws them blends
+// their transparency with what lies beneath.
+//
 // Pictures come from untrusted files. Decoders read only inside the bytes they are
 // given, and refuse pictures whose pixels exceed the bounds below: a frame of more
 // than kMaxFramePixels (64 Mi pixels, 256 MiB decoded) or, for GIF, frames of more
@@ -23,13 +26,14 @@ using Bytes = std::span<const std::uint8_t>;
 inline constexpr std::size_t kMaxFramePixels = std::size_t{1} << 26;
 inline constexpr std::size_t kMaxTotalPixels = std::size_t{1} << 27;
 
-enum class PictureKind { None, Bmp, Jpeg, Png, Icon, Cursor, Gif, Pcx };
+// TIFF is told apart for whoever measures pictures; no picture box shows it.
+enum class PictureKind { None, Bmp, Jpeg, Png, Icon, Cursor, Gif, Pcx, Tiff };
 
 // The kind told by the first 8 bytes; fewer than 8 bytes are no picture.
 PictureKind SniffPictureKind(Bytes bytes);
 
 struct Frame {
-    gfx::Image image;  // opaque pixels, transparency already blended with the background
+    gfx::Image image;  // straight ARGB, or opaque when kept fitted over a background
     int delayMs = 0;   // how long an animation shows this frame; 0 for a still picture
 };
 
@@ -40,11 +44,15 @@ struct FrameFit {
     int width = 0;
     int height = 0;
     gfx::StretchQuality quality = gfx::StretchQuality::AreaAverage;
+    // The opaque colour a kept frame is blended with before it is cut and stretched,
+    // as whoever draws it would: a stretch averages what shows, not straight colours
+    // that transparency hides.
+    gfx::Pixel background = gfx::kButtonFace;
 
     bool operator==(const FrameFit& other) const {
         return part.x == other.part.x && part.y == other.part.y && part.width == other.part.width &&
                part.height == other.part.height && width == other.width && height == other.height &&
-               quality == other.quality;
+               quality == other.quality && background == other.background;
     }
 };
 
@@ -53,13 +61,12 @@ struct Picture {
     int height = 0;
     std::vector<Frame> frames;  // one for a still picture; a GIF's frames fully composed
     std::optional<FrameFit> fit;  // set when the frames are kept fitted, as fitFrames asked
+    bool transparent = false;     // some pixel of a frame may be less than opaque
 
     bool Empty() const { return frames.empty(); }
 };
 
 struct DecodeOptions {
-    // What transparent pixels are blended with: the box's background colour.
-    gfx::Pixel background = gfx::kButtonFace;
     // When both are above 0, the area the picture will be laid out in (display mode 2):
     // a JPEG is then decoded at the smallest DCT scale that still gives at least the
     // drawn size, so its frame may be smaller than its natural size.
@@ -83,5 +90,12 @@ struct Decoded {
 };
 
 Decoded DecodePicture(Bytes bytes, const DecodeOptions& options = {});
+
+// Every image of an icon or cursor file that decodes (a PNG or a bitmap with its
+// mask), in the file's order, of its first 32; nothing for another kind of file.
+std::vector<gfx::Image> DecodeIconImages(Bytes bytes, const DecodeOptions& options = {});
+
+// Straight alpha blended with an opaque background.
+gfx::Pixel BlendWithBackground(gfx::Pixel pixel, gfx::Pixel background);
 
 }  // namespace tavrel::picture

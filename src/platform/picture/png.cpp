@@ -1,5 +1,5 @@
 // PNG through libpng's simplified reading interface, into BGRA (our pixel layout in
-// memory), then blended with the background.
+// memory) with straight alpha.
 
 #include <png.h>
 
@@ -28,8 +28,7 @@ bool ChunkLengthsFit(Bytes bytes) {
     std::size_t position = kSignature;
     while (bytes.size() - position >= kHeader) {
         const std::uint8_t* at = bytes.data() + position;
-        const std::size_t length = (std::size_t{at[0]} << 24) | (std::size_t{at[1]} << 16) |
-                                   (std::size_t{at[2]} << 8) | std::size_t{at[3]};
+        const std::size_t length = ByteReader(bytes, position).U32BigEndian();
         const std::size_t left = bytes.size() - position - kHeader;
         if (std::equal(at + 4, at + 8, "IDAT") || std::equal(at + 4, at + 8, "IEND")) return true;
         if (length > left) return false;
@@ -47,12 +46,13 @@ Decoded DecodePng(Bytes bytes, const DecodeOptions& options) {
         return Decoded::Fail("bad PNG header");
     if (!PixelCount(png.image.width, png.image.height, options.maxFramePixels))
         return Decoded::Fail("PNG size out of bounds");
+    // The format libpng reports describes the file: alpha or a transparent colour.
+    const bool transparent = (png.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     png.image.format = PNG_FORMAT_BGRA;
     gfx::Image image(static_cast<int>(png.image.width), static_cast<int>(png.image.height));
     if (!png_image_finish_read(&png.image, nullptr, image.pixels.data(), 0, nullptr))
         return Decoded::Fail("bad PNG data");
-    for (gfx::Pixel& p : image.pixels) p = BlendWithBackground(p, options.background);
-    return StillPicture(std::move(image));
+    return StillPicture(std::move(image), transparent);
 }
 
 }  // namespace tavrel::picture

@@ -1,6 +1,6 @@
 #pragma once
 // The picture box component, kind "PictureBox": shows an encoded picture held in
-// memory (BMP, JPEG, PNG, icon, cursor, GIF or PCX; see picture.h).
+// memory (BMP, JPEG, PNG, icon, cursor, GIF or PCX; see platform/picture/picture.h).
 //
 // Layout settings and properties:
 //   border        8   thin (5: a single line just inside the box) or none (0)

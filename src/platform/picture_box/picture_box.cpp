@@ -1,4 +1,4 @@
-#include "platform/picture/picture_box.h"
+#include "platform/picture_box/picture_box.h"
 
 #include <algorithm>
 #include <span>
@@ -6,7 +6,7 @@
 
 #include "platform/picture/layout.h"
 #include "platform/picture/picture.h"
-#include "platform/picture/picture_box_animation.h"
+#include "platform/picture_box/picture_box_animation.h"
 #include "platform/win/window.h"
 
 namespace tavrel {
@@ -54,7 +54,7 @@ public:
             case 8: border_ = value.AsNumber(); break;
             case 9:
                 background_ = static_cast<gfx::Pixel>(value.AsNumber() & 0xFFFFFF) | 0xFF000000u;
-                Decode();  // transparency is blended with the background while decoding
+                Decode();  // transparency is blended with the background once, after decoding
                 break;
             case 10:
                 StopAnimation();
@@ -170,6 +170,7 @@ private:
             fit.height = fit.part.height;
         }
         if (fit.width != fit.part.width || fit.height != fit.part.height) fit.quality = Quality();
+        fit.background = background_;
         return fit;
     }
 
@@ -218,7 +219,6 @@ private:
     void DecodeNow() {
         decodeDue_ = false;
         picture::DecodeOptions options;
-        options.background = background_;
         if (displayMode_ == kCentredShrunkToFit) {
             const gfx::Point area = DecodeArea();
             options.boxWidth = area.x;
@@ -227,8 +227,20 @@ private:
         options.fitFrames = [this](int width, int height) { return FitFor(width, height); };
         picture::Decoded decoded = picture::DecodePicture(std::span(bytes_.data(), bytes_.size()), options);
         if (decoded.Ok()) picture_ = std::move(decoded.picture);
+        BlendFrames();
         if (frame_ >= picture_.frames.size()) frame_ = 0;
         StartAnimation();
+    }
+
+    // Frames kept whole carry straight alpha; they are blended with the background
+    // once here, so that every paint only copies or stretches opaque pixels, as
+    // fitted frames already are.
+    void BlendFrames() {
+        if (!picture_.transparent) return;
+        for (picture::Frame& frame : picture_.frames) {
+            for (gfx::Pixel& pixel : frame.image.pixels) pixel = picture::BlendWithBackground(pixel, background_);
+        }
+        picture_.transparent = false;
     }
 
     void StartAnimation() {

@@ -1,4 +1,4 @@
-#include "platform/picture/picture_box_animation.h"
+#include "platform/picture_box/picture_box_animation.h"
 
 #include <algorithm>
 #include <chrono>
