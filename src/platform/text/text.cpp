@@ -1,5 +1,7 @@
 #include "platform/text/text.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -13,7 +15,23 @@ Text RtToText(std::int32_t value) {
 
 Text RtToText(const ByteBuffer& bytes) {
     auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-    return Text(bytes.begin(), end);
+    const auto size = static_cast<std::size_t>(end - bytes.begin());
+    Text text;
+    if (size >= kLargeStorage) {
+        // A whole file read as text (a picture with no zero byte): fresh storage.
+        text.reserve(size);
+        AdviseHugePages(text.data(), size);
+    }
+    text.assign(reinterpret_cast<const char*>(bytes.data()), size);
+    return text;
+}
+
+void AdviseHugePages(const void* data, std::size_t size) {
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kPage - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 ByteBuffer ToBytes(std::string_view text) { return ByteBuffer(text.begin(), text.end()); }

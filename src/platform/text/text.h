@@ -25,6 +25,13 @@ Text RtToText(const ByteBuffer& bytes);
 
 ByteBuffer ToBytes(std::string_view text);
 
+// Storage of this many bytes and more is worth backing with huge pages: filling it
+// then takes a few faults per 2 MiB instead of one per 4 KiB.
+inline constexpr std::size_t kLargeStorage = std::size_t{4} << 20;
+// Asks the system for huge pages over the whole pages of [data, data + size), storage
+// not yet written. Only advice: where it is refused nothing changes but speed.
+void AdviseHugePages(const void* data, std::size_t size);
+
 std::int32_t RtTextLength(const Text& text);
 std::int32_t RtBytesLength(const ByteBuffer& bytes);
 // The first / last min(length, n) bytes; the empty text for n of 0 or less.
