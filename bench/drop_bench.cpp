@@ -44,7 +44,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFiles = 1000;
 constexpr std::size_t kFileBytes = 200 * 1000;
-const Text kUnlockCaption = "\xBD\xE2\xC3\xDC\xC4\xA3\xCA\xBD";  // 解密模式
 
 struct Workspace {
     fs::path root;
@@ -156,7 +155,7 @@ void TimeDrops(benchmark::State& state, const std::vector<Text>& paths) {
 void BM_DropLock(benchmark::State& state) {
     LoadBatchWindow();
     Workspace& work = Work();
-    RtWriteProperty(ModeButton, 8, Text(batch_text::kLockModeCaption));
+    RtWriteProperty(ModeButton, kCaptionProperty, batch_text::kLockModeCaption);
     TimeDrops(state, work.picturePaths);
     Report(state);
     // Keep this drop's outputs as the unlock drop's inputs.
@@ -176,7 +175,7 @@ void BM_DropUnlock(benchmark::State& state) {
         state.SkipWithError("run BM_DropLock first");
         return;
     }
-    RtWriteProperty(ModeButton, 8, kUnlockCaption);
+    RtWriteProperty(ModeButton, kCaptionProperty, batch_text::kUnlockModeCaption);
     TimeDrops(state, work.lockedPaths);
     Report(state);
 }

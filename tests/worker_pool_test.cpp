@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -67,6 +68,21 @@ TEST(WorkerPool, ALimitOfOneThreadRunsEveryPieceOnTheCaller) {
     EXPECT_EQ(seen, std::set<std::thread::id>{std::this_thread::get_id()});
     const unsigned cores = std::thread::hardware_concurrency();
     EXPECT_EQ(ParallelThreadCount(), cores > 1 ? cores : 1u);  // the limit lifted
+}
+
+TEST(WorkerPool, AJobCapsTheThreadsItRunsOn) {
+    if (ParallelThreadCount() < 3) GTEST_SKIP() << "fewer than three threads: no cap below the pool's size";
+    std::mutex mutex;
+    std::set<std::thread::id> seen;
+    RunInParallel(
+        256,
+        [&](std::size_t) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));  // gives every thread time to join in
+            std::lock_guard lock(mutex);
+            seen.insert(std::this_thread::get_id());
+        },
+        2);
+    EXPECT_LE(seen.size(), 2u);
 }
 
 TEST(WorkerPool, JobsFromSeveralThreadsRunOneAfterTheOther) {

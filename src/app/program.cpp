@@ -22,7 +22,7 @@ int ProgramMain() {
     // The pass phrase is a setting beside the executable; without a usable one no
     // file can be locked or unlocked, so the start stops here.
     if (Text problem = PassPhraseProblem(); !problem.empty()) {
-        RtFault(fault_text::kSettings + AnsiFromUtf8(SettingsFilePath()), Utf8FromAnsi(problem));
+        RtFault(fault_text::kSettings + AnsiFromSystemName(SettingsFilePath()), Utf8FromAnsi(problem));
     }
     InitGlobals();
     RtRegisterExitRoutine(OnProgramExit);

@@ -35,11 +35,14 @@ void ApplySpread(const des::Cipher& cipher, const std::uint8_t* in, std::uint8_t
     std::size_t pieceBlocks = std::max(kSmallestPieceBlocks, (blockCount + wanted - 1) / wanted);
     pieceBlocks = (pieceBlocks + kBatch - 1) / kBatch * kBatch;
     const std::size_t pieces = (blockCount + pieceBlocks - 1) / pieceBlocks;
-    RunInParallel(pieces, [&](std::size_t piece) {
-        const std::size_t first = piece * pieceBlocks;
-        const std::size_t count = std::min(pieceBlocks, blockCount - first);
-        cipher.Apply(in + first * kBlock, out + first * kBlock, count);
-    });
+    RunInParallel(
+        pieces,
+        [&](std::size_t piece) {
+            const std::size_t first = piece * pieceBlocks;
+            const std::size_t count = std::min(pieceBlocks, blockCount - first);
+            cipher.Apply(in + first * kBlock, out + first * kBlock, count);
+        },
+        spreadOver);
 }
 
 }  // namespace tavrel

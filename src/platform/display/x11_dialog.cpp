@@ -30,24 +30,11 @@ void SetAtomProperty(::Display* display, ::Window window, const char* name, cons
 }
 
 bool ReadFrameExtents(::Display* display, ::Window window, Atom extents, X11FrameExtents& out) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &remaining,
-                           &data) != Success ||
-        data == nullptr) {
-        return false;
-    }
-    bool found = type == XA_CARDINAL && format == 32 && count == 4;
-    if (found) {
-        // Format-32 properties come back as longs.
-        const long* sides = reinterpret_cast<const long*>(data);
-        out = {static_cast<int>(sides[0]), static_cast<int>(sides[1]), static_cast<int>(sides[2]),
-               static_cast<int>(sides[3])};
-    }
-    XFree(data);
-    return found;
+    const std::vector<long> sides = ReadX11Property32(display, window, extents, XA_CARDINAL, 4);
+    if (sides.size() != 4) return false;
+    out = {static_cast<int>(sides[0]), static_cast<int>(sides[1]), static_cast<int>(sides[2]),
+           static_cast<int>(sides[3])};
+    return true;
 }
 
 }  // namespace

@@ -36,25 +36,31 @@ int EndOnLostDisplay(::Display*) {
 
 }  // namespace
 
-bool X11RootSupports(::Display* display, ::Window root, Atom wanted) {
-    Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
-    if (supported == None || wanted == None) return false;
-    Atom type = None;
+std::vector<long> ReadX11Property32(::Display* display, ::Window window, Atom property, Atom type, long maxValues) {
+    Atom actualType = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &remaining,
-                           &data) != Success ||
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, property, 0, maxValues, False, type, &actualType, &format, &count,
+                           &remaining, &data) != Success ||
         data == nullptr) {
-        return false;
+        return values;
     }
-    bool found = false;
-    if (type == XA_ATOM && format == 32) {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    if (actualType == type && format == 32) {
+        // Format-32 properties come back as longs.
+        const long* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + count);
     }
     XFree(data);
-    return found;
+    return values;
+}
+
+bool X11RootSupports(::Display* display, ::Window root, Atom wanted) {
+    Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    if (supported == None || wanted == None) return false;
+    const std::vector<long> atoms = ReadX11Property32(display, root, supported, XA_ATOM, 4096);
+    return std::find(atoms.begin(), atoms.end(), static_cast<long>(wanted)) != atoms.end();
 }
 
 void SetX11LegacyTitle(::Display* display, ::Window window, const std::string& utf8) {

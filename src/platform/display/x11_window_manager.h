@@ -6,10 +6,15 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/gfx/image.h"
 
 namespace tavrel {
+
+// The values of a format-32 property of the given type (atoms, cardinals), at most
+// maxValues of them; empty when the window has no such property.
+std::vector<long> ReadX11Property32(::Display* display, ::Window window, Atom property, Atom type, long maxValues);
 
 // Whether the window manager lists the atom in the root window's _NET_SUPPORTED.
 // False without a window manager.

@@ -145,10 +145,14 @@ std::size_t LastSeparator(const Text& path) {
 }  // namespace
 
 std::optional<std::string> NativePath(const Text& path) {
-    // The system reads a path up to its first zero byte; converting what follows
-    // would be wasted, and texts that are whole files (a picture measured as a
-    // possible path) are large.
-    const std::string_view text = std::string_view(path).substr(0, path.find('\0'));
+    // The system reads a path up to its first zero byte, and no path reaches
+    // PATH_MAX (which counts that zero). No native byte takes more than four bytes
+    // of program text (an escape), so a longer text, such as a whole picture read
+    // as text, names no file: it is refused before any conversion, which would
+    // cost work and memory in proportion to the text.
+    const std::size_t length = ::strnlen(path.c_str(), 4 * PATH_MAX);
+    if (length == 4 * PATH_MAX) return std::nullopt;
+    const std::string_view text(path.data(), length);
     std::string native;
     native.reserve(text.size());
     std::size_t nameStart = 0;
@@ -261,11 +265,6 @@ int PathIsDirectoryA(const Text& path) {
 
 int PathFileExistsA(const Text& path) {
     if (path.empty()) return 0;
-    // No path reaches PATH_MAX (it counts the terminating zero), and no native byte
-    // takes more than four bytes of program text (an escape), so a longer text, such
-    // as a whole picture read as text, names no file: answered before any
-    // conversion, which would cost work and memory in proportion to the text.
-    if (::strnlen(path.c_str(), 4 * PATH_MAX) == 4 * PATH_MAX) return 0;
     const std::optional<std::string> native = NativePath(path);
     return native && ::access(native->c_str(), F_OK) == 0 ? 1 : 0;
 }

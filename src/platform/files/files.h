@@ -17,8 +17,8 @@ namespace tavrel {
 // The path as the operating system takes it: the bytes before the first zero byte,
 // each separator or run of separators one "/", each name between them in its exact
 // bytes. Nothing when a name has no exact form (or would hold a "/" or zero byte
-// once its escapes are undone): such a path names no file, and every operation
-// on it fails as for a missing file.
+// once its escapes are undone), and for a text too long to be any path: such a
+// path names no file, and every operation on it fails as for a missing file.
 std::optional<std::string> NativePath(const Text& path);
 
 // The whole file; the empty buffer for an empty path, a file that cannot be opened

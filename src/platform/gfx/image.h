@@ -29,6 +29,7 @@ struct Rect {
 
     bool Contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
     bool Empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const Rect&) const = default;
 };
 
 // The area both rectangles cover; empty (at the larger corner) when they do not meet.

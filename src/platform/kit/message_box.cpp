@@ -1,11 +1,10 @@
 // The message box is a window of its own class, with the kit's push button in its
-// dialog look as the OK button; what the box shows lives in a Box object that the
-// box window's own slot (GWL_USERDATA) holds from creation until it is destroyed.
+// dialog look as the OK button; what the box shows lives in a Box that the box
+// window's record keeps from creation until the window is destroyed.
 
 #include "platform/kit/message_box.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,10 +36,7 @@ struct Box {
 LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The box that the window is, or nullptr for any other window.
-Box* BoxOf(HWND hwnd) {
-    if (hwnd == nullptr || GetWindowLongA(hwnd, GWL_WNDPROC) != reinterpret_cast<LONG_PTR>(&BoxProc)) return nullptr;
-    return reinterpret_cast<Box*>(GetWindowLongA(hwnd, GWL_USERDATA));
-}
+Box* BoxOf(HWND hwnd) { return hwnd == nullptr ? nullptr : FindWindowExtra<Box>(hwnd); }
 
 int LineHeight() { return std::max(16, kit::KitFont().LineHeight() + 4); }
 
@@ -66,10 +62,6 @@ LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             // The OK button is the default button and the only one: Enter and Space
             // press it, Escape cancels, which for this box is the same.
             if (wParam == VK_RETURN || wParam == VK_SPACE || wParam == VK_ESCAPE) PostMessageA(hwnd, WM_CLOSE, 0, 0);
-            return 0;
-        case WM_NCDESTROY:
-            delete BoxOf(hwnd);
-            SetWindowLongA(hwnd, GWL_USERDATA, 0);
             return 0;
         default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
@@ -111,13 +103,13 @@ std::vector<std::string> SplitLines(const Text& text) {
 
 void ShowBox(const Text& caption, const Text& text) {
     RegisterClasses();
-    auto box = std::make_unique<Box>();
-    box->linesUtf8 = SplitLines(text);
+    Box box;
+    box.linesUtf8 = SplitLines(text);
     int textWidth = 0;
-    for (const std::string& line : box->linesUtf8) textWidth = std::max(textWidth, kit::KitFont().MeasureWidth(line));
+    for (const std::string& line : box.linesUtf8) textWidth = std::max(textWidth, kit::KitFont().MeasureWidth(line));
     int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     int clientWidth = std::clamp(textWidth + 2 * kMargin, 3 * kButtonWidth, std::max(3 * kButtonWidth, screenWidth * 3 / 4));
-    int clientHeight = 2 * kMargin + static_cast<int>(box->linesUtf8.size()) * LineHeight() + kBandHeight;
+    int clientHeight = 2 * kMargin + static_cast<int>(box.linesUtf8.size()) * LineHeight() + kBandHeight;
     LONG_PTR style = WS_CAPTION | WS_SYSMENU;
     FrameInsets insets = FrameInsetsForStyle(style);
     int width = clientWidth + insets.left + insets.right;
@@ -126,8 +118,8 @@ void ShowBox(const Text& caption, const Text& text) {
     HWND handle = CreateWindowExA(WS_EX_DLGMODALFRAME, kBoxClass, caption, style, (screenWidth - width) / 2, (screenHeight - height) / 2,
                                   width, height, nullptr);
     if (handle == nullptr) return;
-    Box* shown = box.release();  // the window owns it now, until WM_NCDESTROY
-    SetWindowLongA(handle, GWL_USERDATA, reinterpret_cast<LONG_PTR>(shown));
+    SetWindowExtra(handle, std::move(box));  // the window keeps it until it is destroyed
+    Box* shown = BoxOf(handle);
     shown->okButton = CreateWindowExA(0, kButtonClass, kOkButtonCaption, WS_CHILD | WS_VISIBLE,
                                       clientWidth - kButtonWidth - 12, clientHeight - kBandHeight + (kBandHeight - kButtonHeight) / 2,
                                       kButtonWidth, kButtonHeight, handle);

@@ -81,8 +81,6 @@ Decoded DecodeIcon(Bytes bytes, const DecodeOptions& options) {
 std::vector<gfx::Image> DecodeIconImages(Bytes bytes, const DecodeOptions& options) {
     std::vector<gfx::Image> images;
     std::vector<Entry> entries;
-    const PictureKind kind = SniffPictureKind(bytes);
-    if (kind != PictureKind::Icon && kind != PictureKind::Cursor) return images;
     if (ReadDirectory(bytes, entries) != nullptr) return images;
     entries.resize(std::min(entries.size(), kMaxImages));
     for (const Entry& entry : entries) {

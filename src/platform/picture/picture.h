@@ -49,11 +49,7 @@ struct FrameFit {
     // that transparency hides.
     gfx::Pixel background = gfx::kButtonFace;
 
-    bool operator==(const FrameFit& other) const {
-        return part.x == other.part.x && part.y == other.part.y && part.width == other.part.width &&
-               part.height == other.part.height && width == other.width && height == other.height &&
-               quality == other.quality && background == other.background;
-    }
+    bool operator==(const FrameFit&) const = default;
 };
 
 struct Picture {

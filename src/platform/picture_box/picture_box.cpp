@@ -101,6 +101,17 @@ public:
         EndPaint(Handle(), paint);
     }
 
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        switch (message) {
+            case WM_PAINT: Paint(); return 0;
+            case WM_SIZE: OnSize(); return 0;
+            case kFrameDue: OnFrameDue(); return 0;
+            case WM_DESTROY: StopAnimation(); break;
+            default: break;
+        }
+        return DefWindowProcA(Handle(), message, wParam, lParam);
+    }
+
 private:
     int BorderWidth() const { return border_ != 0 ? 1 : 0; }
 
@@ -262,25 +273,12 @@ private:
     std::unique_ptr<picture::FrameClock> clock_;
 };
 
-LRESULT PictureBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto* box = dynamic_cast<PictureBox*>(Component::FromHandle(hwnd))) {
-        switch (message) {
-            case WM_PAINT: box->Paint(); return 0;
-            case WM_SIZE: box->OnSize(); return 0;
-            case kFrameDue: box->OnFrameDue(); return 0;
-            case WM_DESTROY: box->StopAnimation(); break;
-            default: break;
-        }
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 }  // namespace
 
 std::unique_ptr<Component> CreatePictureBox(const ComponentContext& context) {
     static const bool registered = [] {
         // Transparent: every paint fills the whole box itself.
-        RegisterWindowClass(WindowClass{kClass, PictureBoxProc, gfx::kButtonFace, true});
+        RegisterWindowClass(WindowClass{kClass, Component::WindowProc<PictureBox>, gfx::kButtonFace, true});
         return true;
     }();
     (void)registered;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <new>
+#include <string_view>
 #include <thread>
 
 #include "platform/memory/allocation_failure.h"
@@ -24,8 +25,11 @@ std::thread::id userInterfaceThread;
 constexpr char kOutOfMemoryLine[] = "Memory is exhausted: an allocation failed.";
 
 [[noreturn]] void EndWithoutBox() {
-    static constexpr char line[] = "tavrel: Memory is exhausted: an allocation failed.\n";
-    [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+    // Nothing may be allocated here: the line goes out in pieces as it stands.
+    for (std::string_view piece : {std::string_view("tavrel: "), std::string_view(kOutOfMemoryLine),
+                                   std::string_view("\n")}) {
+        [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, piece.data(), piece.size());
+    }
     ::_exit(-1);
 }
 

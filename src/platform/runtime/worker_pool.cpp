@@ -152,10 +152,11 @@ std::size_t ParallelThreadCount() {
 
 void LimitParallelThreads(std::size_t threads) { threadLimit.store(threads, std::memory_order_relaxed); }
 
-void RunInParallel(std::size_t count, void (*task)(void*, std::size_t), void* context) {
+void RunInParallel(std::size_t count, void (*task)(void*, std::size_t), void* context, std::size_t maxThreads) {
     if (count == 0) return;
     Job job{task, context, count};
-    const std::size_t threads = std::min(count, ParallelThreadCount());
+    std::size_t threads = std::min(count, ParallelThreadCount());
+    if (maxThreads != 0) threads = std::min(threads, maxThreads);
     if (threads <= 1) {
         job.Work();
         return;

@@ -25,15 +25,17 @@ void LimitParallelThreads(std::size_t threads);
 // they must not depend on each other; a task must not throw. Jobs from several
 // threads run one after the other. Without a pool (one core, a forked child, or
 // after the pool has been stopped at exit) the caller runs every piece itself.
-void RunInParallel(std::size_t count, void (*task)(void* context, std::size_t piece), void* context);
+// maxThreads, when not 0, caps the threads the job runs on, the caller included.
+void RunInParallel(std::size_t count, void (*task)(void* context, std::size_t piece), void* context,
+                   std::size_t maxThreads = 0);
 
 // The same for any callable taking the piece's index.
 template <class Task>
-void RunInParallel(std::size_t count, Task&& task) {
+void RunInParallel(std::size_t count, Task&& task, std::size_t maxThreads = 0) {
     using TaskType = std::remove_reference_t<Task>;
     RunInParallel(
         count, [](void* context, std::size_t piece) { (*static_cast<TaskType*>(context))(piece); },
-        const_cast<std::remove_const_t<TaskType>*>(&task));
+        const_cast<std::remove_const_t<TaskType>*>(&task), maxThreads);
 }
 
 }  // namespace tavrel

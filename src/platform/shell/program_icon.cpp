@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-
 #include "platform/picture/picture.h"
 #include "platform/resources/resources.h"
 
@@ -11,24 +10,15 @@ namespace {
 
 // A square straight-ARGB image as a PNG with its alpha.
 std::optional<std::string> EncodePng(const gfx::Image& image) {
-    std::string rgba(image.pixels.size() * 4, '\0');
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const gfx::Pixel pixel = image.pixels[i];
-        rgba[i * 4 + 0] = static_cast<char>((pixel >> 16) & 0xFF);
-        rgba[i * 4 + 1] = static_cast<char>((pixel >> 8) & 0xFF);
-        rgba[i * 4 + 2] = static_cast<char>(pixel & 0xFF);
-        rgba[i * 4 + 3] = static_cast<char>(pixel >> 24);
-    }
-
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGBA;
+    png.format = PNG_FORMAT_BGRA;  // a pixel's bytes in memory, 0xAARRGGBB little-endian
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) return std::nullopt;
     std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr)) return std::nullopt;
     bytes.resize(size);
     return bytes;
 }

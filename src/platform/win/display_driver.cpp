@@ -20,11 +20,6 @@ std::unique_ptr<DisplayDriver>& ActiveDriver() {
     return driver;
 }
 
-bool& Started() {
-    static bool started = false;
-    return started;
-}
-
 }  // namespace
 
 DisplayDriver& Display() {
@@ -38,7 +33,10 @@ DisplayDriver& Display() {
     return *driver;
 }
 
-bool DisplayStarted() { return Started(); }
+bool DisplayStarted() {
+    std::lock_guard lock(DriverMutex());
+    return ActiveDriver() != nullptr;
+}
 
 void InstallDisplayDriver(std::unique_ptr<DisplayDriver> driver) {
     std::unique_ptr<DisplayDriver> old;
@@ -46,7 +44,6 @@ void InstallDisplayDriver(std::unique_ptr<DisplayDriver> driver) {
         std::lock_guard lock(DriverMutex());
         old = std::move(ActiveDriver());
         ActiveDriver() = std::move(driver);
-        Started() = ActiveDriver() != nullptr;
     }
 }
 
