@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "batch/file_names.h"
 #include "batch/process_dropped_file.h"
 #include "lockfile/pass_phrase.h"
+#include "platform/display/headless.h"
 #include "platform/memory/allocator_tuning.h"
 #include "platform/runtime/components.h"
 #include "platform/runtime/forms.h"
@@ -100,6 +102,7 @@ void LoadBatchWindow() {
         std::fprintf(stderr, "drop_bench: no pass phrase; set TAVREL_SETTINGS\n");
         std::exit(1);
     }
+    InstallDisplayDriver(std::make_unique<HeadlessDisplay>());
     RegisterComponentKinds();
     std::string error;
     if (!ReadStoredLayouts(error) || !RtLoadWindow(BatchWindow)) {
