@@ -86,7 +86,9 @@ answer_with() {
   fi
   python3 "$here/close_window.py" "$box" 2>/dev/null || true
   [ -n "$batch" ] && python3 "$here/close_window.py" "$batch" 2>/dev/null || true
-  e2e_stop_process "$pid" 10 || { echo "$key: the program did not end"; fail=1; }
+  # The wait ends as soon as the program does; a loaded machine may make the
+  # sanitizers' leak check at exit slow.
+  e2e_stop_process "$pid" 30 || { echo "$key: the program did not end"; cat "$work/tavrel.log"; fail=1; }
 }
 
 # Without a window manager.
