@@ -3,7 +3,7 @@
 # packages with clang, coverage and the sanitizers, then the fuzz targets linked
 # against those instead of the system's uninstrumented copies, so that coverage
 # reaches into the decoders themselves. Runs as root: it adds a deb-src entry of
-# its own (/etc/apt/sources.list.d/tavrel-fuzz-src.list) for apt-get source.
+# its own (/etc/apt/sources.list.d/tavrel-src.list) for apt-get source.
 #   fuzz/build.sh [build folder]        (default build/fuzz)
 # With TAVREL_FUZZ_PLAIN=1 it also builds <build folder>/plain: the same targets
 # over the system's libraries, to compare what coverage each tree reaches.
@@ -23,34 +23,10 @@ export CC=clang CXX=clang++
 flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined"
 export CFLAGS="$flags" CXXFLAGS="$flags" LDFLAGS="-fsanitize=address,undefined"
 
-# Debian's sources of the very versions installed, from an entry of our own.
-list=/etc/apt/sources.list.d/tavrel-fuzz-src.list
-if [ ! -f "$list" ]; then
-  codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-  # The same key as the binary entries, or apt refuses the two as conflicting.
-  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  cat > "$list" <<EOF
-# Written by tavrel's fuzz/build.sh: source packages of the picture libraries.
-deb-src [signed-by=$keyring] http://deb.debian.org/debian $codename main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian $codename-updates main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian-security $codename-security main
-EOF
-  apt-get update -qq
-fi
-command -v dpkg-source >/dev/null || apt-get install -y -qq dpkg-dev
-
-fetch() { # fetch <source package> -> prints the unpacked folder
-  local package="$1"
-  ( cd "$sources"
-    # The newest version a mirror really serves (a security index can list one
-    # its pool does not hold yet).
-    if ! ls -d "$package"-*/ >/dev/null 2>&1; then
-      for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -r -V); do
-        apt-get source -qq "$package=$version" >/dev/null 2>&1 && break
-      done
-    fi
-    realpath "$(ls -d "$package"-*/ | head -1)" )
-}
+# Debian's sources of the picture libraries, from a deb-src entry of our own.
+. scripts/lib/debian_source.sh
+ensure_debian_sources
+fetch() { fetch_debian_source "$1" "$sources"; }
 
 if [ ! -f "$prefix/lib/libpng16.a" ]; then
   src="$(fetch libpng1.6)"

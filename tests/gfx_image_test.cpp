@@ -121,10 +121,10 @@ TEST(GfxImage, NearestPicksTheCoveredSourcePixel) {
     row.pixels = {Grey(0), Grey(1), Grey(2), Grey(3)};
     Image half(2, 1);
     Stretch(half, row, {0, 0, 2, 1}, StretchQuality::Nearest);
-    EXPECT_EQ(half.pixels, (std::vector<Pixel>{Grey(1), Grey(3)}));
+    EXPECT_EQ(half.pixels, (PixelVector<Pixel>{Grey(1), Grey(3)}));
     Image twice(8, 1);
     Stretch(twice, row, {0, 0, 8, 1}, StretchQuality::Nearest);
-    EXPECT_EQ(twice.pixels, (std::vector<Pixel>{Grey(0), Grey(0), Grey(1), Grey(1), Grey(2), Grey(2), Grey(3), Grey(3)}));
+    EXPECT_EQ(twice.pixels, (PixelVector<Pixel>{Grey(0), Grey(0), Grey(1), Grey(1), Grey(2), Grey(2), Grey(3), Grey(3)}));
 }
 
 TEST(GfxImage, ClippedStretchDrawsThePartOfTheWholeThatIsVisible) {
@@ -143,6 +143,29 @@ TEST(GfxImage, ClippedStretchDrawsThePartOfTheWholeThatIsVisible) {
         Stretch(untouched, source, {4, 0, 10, 10}, quality);
         for (Pixel p : untouched.pixels) EXPECT_EQ(p, kRed);
     }
+}
+
+// Window-sized storage comes from its own huge-page-aligned mapping; growing
+// across the threshold, copying and freeing must move between the two kinds of
+// storage without losing a pixel (AddressSanitizer checks the small side).
+TEST(PixelStorage, LargeImagesAreAlignedAndBehaveAsVectors) {
+    const Image window(841, 519, kButtonFace);  // 1.7 MB: one 2 MiB page
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(window.pixels.data()) % (std::uintptr_t{2} << 20), 0u);
+    EXPECT_EQ(window.At(0, 0), kButtonFace);
+    EXPECT_EQ(window.At(840, 518), kButtonFace);
+
+    Image copy = window;
+    copy.At(840, 518) = kRed;
+    EXPECT_NE(copy.pixels, window.pixels);
+    copy.At(840, 518) = kButtonFace;
+    EXPECT_EQ(copy.pixels, window.pixels);
+
+    PixelVector<Pixel> grown;
+    for (std::uint32_t i = 0; i < 3 * kLargePixelStorage / sizeof(Pixel); ++i) grown.push_back(i);
+    for (std::uint32_t i = 0; i < grown.size(); i += 4099) ASSERT_EQ(grown[i], i);
+    grown.resize(16);
+    grown.shrink_to_fit();
+    EXPECT_EQ(grown.back(), 15u);
 }
 
 }  // namespace

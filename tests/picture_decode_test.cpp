@@ -107,7 +107,7 @@ TEST(PictureDecode, BmpThirtyTwoBitsIgnoresTheFourthByte) {
     image.pixels = {Rgb(10, 20, 30, 0), Rgb(40, 50, 60, 7)};
     const Decoded decoded = Decode(fixtures::MakeBmp(image, 32, false));
     ASSERT_TRUE(decoded.Ok());
-    EXPECT_EQ(decoded.picture.frames[0].image.pixels, (std::vector<Pixel>{Rgb(10, 20, 30), Rgb(40, 50, 60)}));
+    EXPECT_EQ(decoded.picture.frames[0].image.pixels, (gfx::PixelVector<Pixel>{Rgb(10, 20, 30), Rgb(40, 50, 60)}));
 }
 
 TEST(PictureDecode, BadBmpsGiveNoPicture) {
@@ -388,7 +388,7 @@ TEST(PictureDecode, GifStillInterlacedAndTransparent) {
     const Decoded holed = Decode(fixtures::MakeGif(2, 1, {kRed, kBlue}, {hole}));
     ASSERT_TRUE(holed.Ok());
     EXPECT_TRUE(holed.picture.transparent);
-    EXPECT_EQ(holed.picture.frames[0].image.pixels, (std::vector<Pixel>{kClear, kClear}));
+    EXPECT_EQ(holed.picture.frames[0].image.pixels, (gfx::PixelVector<Pixel>{kClear, kClear}));
     // Kept fitted, a frame is blended over the fit's background.
     DecodeOptions overWhite;
     overWhite.fitFrames = [](int width, int height) {
@@ -399,7 +399,7 @@ TEST(PictureDecode, GifStillInterlacedAndTransparent) {
     const Decoded fitted = Decode(fixtures::MakeGif(2, 1, {kRed, kBlue}, {hole}), overWhite);
     ASSERT_TRUE(fitted.Ok());
     EXPECT_FALSE(fitted.picture.transparent);
-    EXPECT_EQ(fitted.picture.frames[0].image.pixels, (std::vector<Pixel>{kWhite, kWhite}));
+    EXPECT_EQ(fitted.picture.frames[0].image.pixels, (gfx::PixelVector<Pixel>{kWhite, kWhite}));
 }
 
 TEST(PictureDecode, TruncatedGifKeepsOnlyCompleteFrames) {
@@ -473,7 +473,7 @@ TEST(PictureDecode, HostileSizesAreRefusedOrClipped) {
     const Decoded clipped = Decode(fixtures::MakeGif(2, 2, {kRed, kBlue}, {spill}));
     ASSERT_TRUE(clipped.Ok()) << clipped.error;
     EXPECT_EQ(clipped.picture.frames[0].image.pixels,
-              (std::vector<Pixel>{kClear, kClear, kClear, kBlue}));
+              (gfx::PixelVector<Pixel>{kClear, kClear, kClear, kBlue}));
 
     // A JPEG header claiming 65500 × 65500 (SOF0 after the tables).
     Buffer jpeg = fixtures::MakeJpeg(gfx::Image(8, 8, kRed), false);

@@ -193,7 +193,7 @@ void HeadlessDisplay::Present(HWND window, const gfx::Image&) {
 bool HeadlessDisplay::SaveCanvasPng(HWND topLevel, const std::string& path) {
     const gfx::Image* canvas = GetWindowCanvas(topLevel);
     if (canvas == nullptr || canvas->Empty()) return false;
-    std::vector<gfx::Pixel> opaque = canvas->pixels;
+    gfx::PixelVector<gfx::Pixel> opaque = canvas->pixels;
     for (gfx::Pixel& pixel : opaque) pixel |= 0xFF000000u;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

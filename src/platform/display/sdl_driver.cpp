@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "platform/display/sdl_start_environment.h"
 #include "platform/display/uri_list.h"
 #include "platform/display/x11_dialog.h"
+#include "platform/display/x11_presenter.h"
 #include "platform/display/x11_window_manager.h"
 #include "platform/win/input.h"
 
@@ -27,6 +30,7 @@ struct NativeWindow {
     gfx::Rect client;
     bool minimized = false;
     bool dialog = false;
+    std::unique_ptr<X11Presenter> presenter;  // none: through SDL's window surface
 };
 
 // The X11 connection and window behind an SDL window; nothing on other video drivers.
@@ -41,6 +45,23 @@ X11Window X11Of(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
     return {info.info.x11.display, info.info.x11.window};
+}
+
+// The canvas's top-left width × height pixels into the window's surface. An X
+// server of 24 or 32 bits a pixel takes the canvas's layout as it is (it ignores
+// the top byte), so rows are copied; SDL's general conversion is several times
+// slower.
+void CopyPixels(const gfx::Image& canvas, int width, int height, SDL_Surface& surface) {
+    const Uint32 format = surface.format->format;
+    if (format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(static_cast<Uint8*>(surface.pixels) + static_cast<std::ptrdiff_t>(y) * surface.pitch,
+                        canvas.Row(y), sizeof(gfx::Pixel) * width);
+        }
+        return;
+    }
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, canvas.pixels.data(), canvas.width * 4, format,
+                      surface.pixels, surface.pitch);
 }
 
 // The virtual key of the keys the program answers, or 0.
@@ -58,7 +79,10 @@ class SdlDriver final : public DisplayDriver {
 public:
     explicit SdlDriver(Uint32 wakeEvent) : wakeEvent_(wakeEvent) {}
     ~SdlDriver() override {
-        for (auto& [handle, native] : windows_) SDL_DestroyWindow(native.window);
+        for (auto& [handle, native] : windows_) {
+            native.presenter.reset();
+            SDL_DestroyWindow(native.window);
+        }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     const char* Name() const override { return "sdl"; }
@@ -93,14 +117,18 @@ public:
                                               std::max(1, spec.client.width), std::max(1, spec.client.height), flags);
         if (window == nullptr) return false;
         gfx::Rect client = spec.dialog ? PlaceDialog(window, spec) : spec.client;
-        windows_[handle] = NativeWindow{window, client, false, spec.dialog};
-        if (X11Window x11 = X11Of(window)) SetX11LegacyTitle(x11.display, x11.window, spec.titleUtf8);
+        NativeWindow& native = windows_[handle] = NativeWindow{window, client, false, spec.dialog, nullptr};
+        if (X11Window x11 = X11Of(window)) {
+            SetX11LegacyTitle(x11.display, x11.window, spec.titleUtf8);
+            native.presenter = X11Presenter::For(x11.display, x11.window);
+        }
         return true;
     }
 
     void DestroyNativeWindow(HWND handle) override {
         auto it = windows_.find(handle);
         if (it == windows_.end()) return;
+        it->second.presenter.reset();
         SDL_DestroyWindow(it->second.window);
         windows_.erase(it);
         drops_.erase(handle);
@@ -121,7 +149,7 @@ public:
         for (const gfx::Image& image : sizes) {
             if (image.width > largest->width) largest = &image;
         }
-        std::vector<gfx::Pixel> pixels = largest->pixels;
+        gfx::PixelVector<gfx::Pixel> pixels = largest->pixels;
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
             pixels.data(), largest->width, largest->height, 32, largest->width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (surface == nullptr) return;
@@ -169,16 +197,21 @@ public:
     void Present(HWND handle, const gfx::Image& canvas) override {
         NativeWindow* native = Find(handle);
         if (native == nullptr || canvas.Empty()) return;
+        if (native->presenter) {
+            int width = 0, height = 0;
+            SDL_GetWindowSize(native->window, &width, &height);
+            native->presenter->Present(canvas, width, height, gfx::kButtonFace);
+            return;
+        }
         SDL_Surface* surface = SDL_GetWindowSurface(native->window);
         if (surface == nullptr) return;
         int width = std::min(surface->w, canvas.width);
         int height = std::min(surface->h, canvas.height);
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         if (surface->w > canvas.width || surface->h > canvas.height) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xF0, 0xF0, 0xF0));
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xF0, 0xF0, 0xF0));  // kButtonFace
         }
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, canvas.pixels.data(), canvas.width * 4,
-                          surface->format->format, surface->pixels, surface->pitch);
+        CopyPixels(canvas, width, height, *surface);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(native->window);
     }
@@ -413,18 +446,14 @@ std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
     InstallX11ErrorHandlers();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_ENABLE);
-    // SDL looks for the session bus at start (input methods, screensaver). Where no
-    // bus is known, libdbus would start one through dbus-launch: a fork and a wait
-    // for a bus the program has no use for. An address of an unknown kind makes
-    // the look fail at once; it is taken back afterwards, so the programs tavrel
-    // starts (xdg-open) find the environment as it was.
-    const bool noSessionBus = !set("DBUS_SESSION_BUS_ADDRESS");
-    if (noSessionBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    if (noSessionBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const int started = [] {
+        SdlStartEnvironment forTheStart;
+        return SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }();
     if (started != 0) {
-        error = std::string("No display could be opened (") + SDL_GetError() +
-                "). Run tavrel on a desktop, or set DISPLAY to a running X server.";
+        // Without a display that answers, an SDL with only X11 finds no video device
+        // at all; one with more drivers falls back to an invisible one (below).
+        error = UnansweredDisplayMessage();
         return nullptr;
     }
     const char* videoDriver = SDL_GetCurrentVideoDriver();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gfx/pixel_storage.h"
+
 namespace tavrel::gfx {
 
 // One pixel, 0xAARRGGBB (bytes B, G, R, A in memory): SDL's ARGB8888.
@@ -38,7 +40,7 @@ Rect Intersect(Rect a, Rect b);
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<Pixel> pixels;  // width * height, rows top to bottom
+    PixelVector<Pixel> pixels;  // width * height, rows top to bottom
 
     Image() = default;
     Image(int w, int h, Pixel fill = 0) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
