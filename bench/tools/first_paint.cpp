@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@ namespace {
 constexpr int kTolerance = 12;  // per channel: JPEG and scaling move colours a little
 constexpr auto kTimeout = std::chrono::seconds(60);
 constexpr auto kPollEvery = std::chrono::microseconds(500);
+
+pid_t running = 0;  // the program's process group, once started
 
 // Windows may vanish between the listing and the look: such errors mean nothing.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
@@ -90,10 +93,23 @@ int main(int argc, char** argv) {
     if (child < 0) return 1;
     if (child == 0) {
         setpgid(0, 0);
+        // The program's output is not ours: a caller reading ours through a pipe
+        // must not wait for a program that outlives us.
+        const int nothing = open("/dev/null", O_WRONLY);
+        if (nothing >= 0) {
+            dup2(nothing, STDOUT_FILENO);
+            dup2(nothing, STDERR_FILENO);
+        }
         execvp(argv[4], argv + 4);
         _exit(127);
     }
     setpgid(child, child);
+    running = child;
+    // A lost X connection ends us (Xlib exits); the program is ended first.
+    XSetIOErrorHandler([](Display*) -> int {
+        kill(-running, SIGTERM);
+        _exit(1);
+    });
 
     int result = 1;
     for (;;) {
