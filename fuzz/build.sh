@@ -66,7 +66,9 @@ cmake -S "$root" -B "$out/tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVREL_FUZZ=ON -DTAVREL_TESTS=OFF -DTAVREL_BENCH=OFF \
   -DPNG_LIBRARY="$prefix/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include" \
   -DJPEG_LIBRARY="$prefix/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$prefix/include" \
-  -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include"
+  -DGIF_LIBRARY="$prefix/lib/libgif.a" -DGIF_INCLUDE_DIR="$prefix/include" \
+  -DTAVREL_SYSTEM_LIBRARY_png16="$prefix/lib/libpng16.a" -DTAVREL_SYSTEM_LIBRARY_jpeg="$prefix/lib/libjpeg.a" \
+  -DTAVREL_SYSTEM_LIBRARY_gif="$prefix/lib/libgif.a"
 cmake --build "$out/tree" -j "$jobs"
 if [ "${TAVREL_FUZZ_PLAIN:-0}" = 1 ]; then
   cmake -S "$root" -B "$out/plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
