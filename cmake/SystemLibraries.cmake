@@ -41,14 +41,15 @@ tavrel_system_library(tavrel_gif NAMES gif INCLUDES GIF::GIF)
 tavrel_system_library(tavrel_freetype NAMES freetype brotlidec brotlicommon USES tavrel_png tavrel_zlib
                       INCLUDES Freetype::Freetype)
 tavrel_system_library(tavrel_fontconfig NAMES fontconfig expat USES tavrel_freetype INCLUDES Fontconfig::Fontconfig)
-# libXdmcp needs libbsd, whose archive needs yet more: that one stays shared.
-tavrel_system_library(tavrel_x11 NAMES Xcursor Xrandr Xfixes Xrender Xext X11 xcb Xau Xdmcp USES bsd INCLUDES X11::X11)
 
 # SDL2: the trimmed static build scripts/build_sdl2 makes (it starts faster), or
 # Debian's shared one where that build is missing.
 set(TAVREL_SDL2_PREFIX /opt/tavrel/sdl2 CACHE PATH "Where scripts/build_sdl2 installed SDL2")
 add_library(tavrel_sdl2 INTERFACE)
 if(EXISTS ${TAVREL_SDL2_PREFIX}/lib/libSDL2.a)
+  # libXdmcp needs libbsd, whose archive needs yet more: that one stays shared.
+  tavrel_system_library(tavrel_x11 NAMES Xcursor Xrandr Xfixes Xrender Xext X11 xcb Xau Xdmcp USES bsd
+                        INCLUDES X11::X11)
   target_link_libraries(tavrel_sdl2 INTERFACE ${TAVREL_SDL2_PREFIX}/lib/libSDL2.a tavrel_x11 m)
   target_include_directories(tavrel_sdl2 SYSTEM INTERFACE ${TAVREL_SDL2_PREFIX}/include/SDL2)
   target_compile_definitions(tavrel_sdl2 INTERFACE _REENTRANT)
@@ -57,4 +58,7 @@ else()
                   "which makes the program start slower.")
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   target_link_libraries(tavrel_sdl2 INTERFACE PkgConfig::SDL2)
+  # The shared SDL2 loads the shared Xlib: one copy of it in the process.
+  add_library(tavrel_x11 INTERFACE)
+  target_link_libraries(tavrel_x11 INTERFACE X11::X11)
 endif()
