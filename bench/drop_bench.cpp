@@ -28,6 +28,7 @@
 #include "batch/batch_texts.h"
 #include "batch/file_names.h"
 #include "batch/process_dropped_file.h"
+#include "lockfile/locked_data.h"
 #include "lockfile/pass_phrase.h"
 #include "platform/display/headless.h"
 #include "platform/memory/allocator_tuning.h"
@@ -79,6 +80,12 @@ struct Workspace {
             const fs::path file = pictures / ("picture " + std::to_string(i) + ".jpg");
             std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             picturePaths.push_back(AnsiFromUtf8(file.string()));
+            // The unlock drop's input: what the lock drop writes for this file.
+            const ByteBuffer lockedBytes = RtEncryptData(ToBytes(bytes), PassPhrase(), kLockedDataSelector);
+            const fs::path lockedFile = locked / ("picture " + std::to_string(i) + ".tavrel");
+            std::ofstream(lockedFile, std::ios::binary)
+                .write(reinterpret_cast<const char*>(lockedBytes.data()), static_cast<std::streamsize>(lockedBytes.size()));
+            lockedPaths.push_back(AnsiFromUtf8(lockedFile.string()));
         }
     }
     ~Workspace() {
@@ -157,29 +164,15 @@ void TimeDrops(benchmark::State& state, const std::vector<Text>& paths) {
 
 void BM_DropLock(benchmark::State& state) {
     LoadBatchWindow();
-    Workspace& work = Work();
     RtWriteProperty(ModeButton, kCaptionProperty, batch_text::kLockModeCaption);
-    TimeDrops(state, work.picturePaths);
+    TimeDrops(state, Work().picturePaths);
     Report(state);
-    // Keep this drop's outputs as the unlock drop's inputs.
-    if (work.lockedPaths.empty()) {
-        for (const auto& entry : fs::directory_iterator(work.desktop / "tavr")) {
-            const fs::path target = work.locked / entry.path().filename();
-            fs::copy_file(entry.path(), target);
-            work.lockedPaths.push_back(AnsiFromUtf8(target.string()));
-        }
-    }
 }
 
 void BM_DropUnlock(benchmark::State& state) {
     LoadBatchWindow();
-    Workspace& work = Work();
-    if (work.lockedPaths.size() != kFiles) {
-        state.SkipWithError("run BM_DropLock first");
-        return;
-    }
     RtWriteProperty(ModeButton, kCaptionProperty, batch_text::kUnlockModeCaption);
-    TimeDrops(state, work.lockedPaths);
+    TimeDrops(state, Work().lockedPaths);
     Report(state);
 }
 
@@ -204,20 +197,15 @@ void CopyAll(benchmark::State& state, const fs::path& from) {
 }
 
 void BM_CpPictures(benchmark::State& state) { CopyAll(state, Work().pictures); }
-void BM_CpLocked(benchmark::State& state) {
-    if (Work().lockedPaths.size() != kFiles) {
-        state.SkipWithError("run BM_DropLock first");
-        return;
-    }
-    CopyAll(state, Work().locked);
-}
+void BM_CpLocked(benchmark::State& state) { CopyAll(state, Work().locked); }
 
-// Registered in this order: each drop right beside the cp of its own inputs. The
-// drops' argument: 0 as the program runs them, 1 on one thread.
-BENCHMARK(BM_CpPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DropLock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_CpLocked)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DropUnlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Each drop beside the cp of its own inputs; bench/drop_vs_cp.sh runs them in
+// random interleaved repetitions, so that each ratio compares like moments of a
+// busy machine. The drops' argument: 0 as the program runs them, 1 on one thread.
+BENCHMARK(BM_CpPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_DropLock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_CpLocked)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_DropUnlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 }  // namespace tavrel

@@ -16,13 +16,17 @@ build="${1:-build/release}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF -DTAVREL_BENCH=ON >/dev/null
 cmake --build "$build" --target drop_bench >/dev/null
 
-json=$(TAVREL_SETTINGS="$PWD/resources/tavrel.settings" "$build/bench/drop_bench" --benchmark_format=json 2>/dev/null)
-# A figure of the run whose name starts with $1: real_time (milliseconds per
-# drop) or a counter.
+# Five repetitions of every benchmark in random interleaved order, so that each
+# ratio compares the same stretch of a busy machine.
+json=$(TAVREL_SETTINGS="$PWD/resources/tavrel.settings" "$build/bench/drop_bench" --benchmark_format=json \
+  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true 2>/dev/null)
+# The median over the repetitions of the benchmark whose name starts with $1:
+# real_time (milliseconds per drop) or a counter.
 field() {
   python3 -c 'import json, sys
 for b in json.loads(sys.argv[1])["benchmarks"]:
-    if b["name"].startswith(sys.argv[2]): print("%.0f" % b[sys.argv[3]]); break' "$json" "$1" "$2"
+    if b["name"].startswith(sys.argv[2]) and b.get("aggregate_name") == "median":
+        print("%.0f" % b[sys.argv[3]]); break' "$json" "$1" "$2"
 }
 
 printf '%-8s %10s %8s %7s %-16s %10s %10s %6s %s\n' \
@@ -39,5 +43,5 @@ for mode in lock unlock; do
   printf '%-8s %10s %8s %6sx %-16s %10s %10s %5sx %s\n' \
     "$mode" "$ours" "$theirs" "$ratio" "$verdict" "$cpu" "$cpu_one" "$cpu_ratio" "$cpu_verdict"
 done
-echo "CPU: user + system of the whole process per drop (getrusage); 1-thr: the same drop on one thread"
+echo "medians of 5 interleaved repetitions; CPU: user + system of the whole process per drop (getrusage); 1-thr: the same drop on one thread"
 echo "load average during the run: $(cut -d" " -f1-3 /proc/loadavg) on $(nproc) cores"
