@@ -1,7 +1,8 @@
 // Times a program from its start to its picture on screen, from outside the
 // process: starts the command, then polls the X server until the centre of some
 // viewable top-level window shows the given colour, and prints the milliseconds
-// that took. The program is then ended (SIGTERM to its process group).
+// that took. The program is then ended (SIGTERM to its process group, then
+// SIGKILL if it does not end).
 //
 //   first_paint <red> <green> <blue> <command> [argument]...
 //
@@ -65,6 +66,22 @@ bool ColourShown(Display* display, int red, int green, int blue) {
     }
     if (children != nullptr) XFree(children);
     return shown;
+}
+
+// SIGTERM to the program's process group; SIGKILL when it has not ended two
+// seconds later (feh, caught in the middle of loading, sometimes lets SIGTERM
+// pass).
+void EndProgram(pid_t child) {
+    kill(-child, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (waitpid(child, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(-child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 }  // namespace
@@ -132,8 +149,7 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(kPollEvery);
     }
-    kill(-child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    EndProgram(child);
     XCloseDisplay(display);
     return result;
 }
