@@ -413,8 +413,7 @@ namespace {
 std::string UnansweredDisplayMessage() {
     std::vector<std::string> named;
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') named.push_back(std::string("\"") + value + "\" (" + variable + ")");
+        if (EnvironmentHas(variable)) named.push_back(std::string("\"") + std::getenv(variable) + "\" (" + variable + ")");
     }
     const std::string advice = " Check that the desktop or X server runs and that DISPLAY names it.";
     if (named.size() == 1) return "The display " + named[0] + " did not answer." + advice;
@@ -432,11 +431,7 @@ std::unique_ptr<DisplayDriver> CreateSdlDriver(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    if (!EnvironmentHas("DISPLAY") && !EnvironmentHas("WAYLAND_DISPLAY") && !EnvironmentHas("SDL_VIDEODRIVER")) {
         error = "No display is available (DISPLAY is not set). Run tavrel on a desktop, or set DISPLAY to a "
                 "running X server.";
         return nullptr;

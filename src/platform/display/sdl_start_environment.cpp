@@ -7,21 +7,17 @@
 #include <ranges>
 
 namespace tavrel {
-namespace {
-
-bool IsSet(const char* name) {
+bool EnvironmentHas(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
 }
-
-}  // namespace
 
 SdlStartEnvironment::SdlStartEnvironment() {
     // SDL looks for the session bus at start (input methods, screensaver). Where no
     // bus is known, libdbus would start one through dbus-launch: a fork and a wait
     // for a bus the program has no use for. An address of an unknown kind makes
     // the look fail at once.
-    if (!IsSet("DBUS_SESSION_BUS_ADDRESS")) Set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    if (!EnvironmentHas("DBUS_SESSION_BUS_ADDRESS")) Set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     // SDL opens an X input method for typed text, and Xlib's method then parses the
     // locale's whole compose table, thousands of lines (about 10 ms). The program
     // takes no typed text, so the method gets an empty table: an empty memory file,

@@ -10,6 +10,9 @@
 
 namespace tavrel {
 
+// Whether the environment variable is set to something other than nothing.
+bool EnvironmentHas(const char* name);
+
 class SdlStartEnvironment {
 public:
     SdlStartEnvironment();
