@@ -27,9 +27,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own; Xvfb writes its number once it listens.
+# A display of our own; Xvfb writes its number once it listens. -noreset: an X
+# server resets when its last client leaves, which a desktop's never does (its
+# window manager and panels stay connected); without it every run would be the
+# first one after a reset.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 10 number <&"$display_fd" || { echo "viewer_vs_feh: Xvfb did not start" >&2; exit 1; }
 exec {display_fd}>&-
