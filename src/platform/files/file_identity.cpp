@@ -2,19 +2,30 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "platform/files/files.h"
 
 namespace tavrel {
+namespace {
+
+std::optional<struct stat> StatOf(const Text& path) {
+    const std::optional<std::string> native = NativePath(path);
+    struct stat info {};
+    if (!native || ::stat(native->c_str(), &info) != 0) return std::nullopt;
+    return info;
+}
+
+}  // namespace
 
 bool IsSameFile(const Text& first, const Text& second) {
     if (first.empty() || second.empty()) return false;
-    const std::optional<std::string> firstPath = NativePath(first);
-    const std::optional<std::string> secondPath = NativePath(second);
-    if (!firstPath || !secondPath) return false;
-    struct stat a {};
-    struct stat b {};
-    if (::stat(firstPath->c_str(), &a) != 0 || ::stat(secondPath->c_str(), &b) != 0) return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    // The second is usually a file about to be made: when it is missing, the first
+    // need not be looked up.
+    const std::optional<struct stat> b = StatOf(second);
+    if (!b) return false;
+    const std::optional<struct stat> a = StatOf(first);
+    return a && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
 }
 
 }  // namespace tavrel

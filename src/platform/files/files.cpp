@@ -60,10 +60,12 @@ int CreateTemporaryIn(const std::string& folder, std::string& temporary) {
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     // Names only need to differ: O_EXCL refuses one that exists, and then the next is tried.
     static std::atomic<std::uint64_t> counter{0};
+    // Asked once: a forked child keeps its parent's, and O_EXCL covers a clash.
+    static const std::uint64_t process = static_cast<std::uint64_t>(::getpid()) << 32;
     const std::string prefix = (folder.empty() ? std::string(".") : folder) + "/.tavrel-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::uint64_t bits = counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15u;
-        bits ^= static_cast<std::uint64_t>(::getpid()) << 32;
+        bits ^= process;
         bits ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         bits *= 0xBF58476D1CE4E5B9u;
         temporary = prefix;
@@ -72,6 +74,30 @@ int CreateTemporaryIn(const std::string& folder, std::string& temporary) {
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+enum class NewFileWrite { Written, Failed, NotThisWay };
+
+// Writes a file that does not exist yet as an unnamed file in folder, then gives it
+// its name: no temporary name to make, rename and clean up, and a crash leaves
+// nothing behind. NotThisWay where the file system (or a missing /proc) does not
+// allow it; the caller then writes through a named temporary. Something that took
+// the name since it was looked at was never inspected, so it is left alone.
+NewFileWrite WriteUnnamedThenLink(const std::string& folder, const std::string& target, std::string_view bytes) {
+    FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return NewFileWrite::NotThisWay;
+    if (!WriteAll(fd.get(), reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {
+        return NewFileWrite::Failed;  // closing the descriptor frees what was written
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        return errno == EEXIST ? NewFileWrite::Failed : NewFileWrite::NotThisWay;
+    }
+    if (::close(fd.release()) != 0) {
+        ::unlink(target.c_str());  // named by us a moment ago, and not written whole
+        return NewFileWrite::Failed;
+    }
+    return NewFileWrite::Written;
 }
 
 // The folder part of a native path ("" for a bare name, "/" for the root).
@@ -105,20 +131,21 @@ std::optional<std::string> FollowLinks(std::string path) {
 // and owner a regular file had), or something the write must leave alone.
 struct TargetState {
     bool refused = false;
+    bool absent = false;
     std::optional<struct stat> regularFile;
 };
 
 TargetState InspectTarget(const std::string& target) {
     struct stat info {};
-    if (::lstat(target.c_str(), &info) != 0) return {errno != ENOENT, std::nullopt};
+    if (::lstat(target.c_str(), &info) != 0) return {.refused = errno != ENOENT, .absent = errno == ENOENT};
     if (S_ISLNK(info.st_mode)) return {};  // the link itself is replaced
-    if (!S_ISREG(info.st_mode)) return {true, std::nullopt};
+    if (!S_ISREG(info.st_mode)) return {.refused = true};
     // A file without any write bit is read-only for everyone, root included; one
     // the user may not write would refuse a direct create.
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0) {
-        return {true, std::nullopt};
+        return {.refused = true};
     }
-    return {false, info};
+    return {.regularFile = info};
 }
 
 Text& ExecutablePathOverride() {
@@ -215,6 +242,10 @@ bool WriteNativeFileAtomically(const std::string& nativePath, std::string_view b
     }
     const TargetState state = InspectTarget(target);
     if (state.refused) return false;
+    if (state.absent) {
+        const NewFileWrite result = WriteUnnamedThenLink(FolderOf(target), target, bytes);
+        if (result != NewFileWrite::NotThisWay) return result == NewFileWrite::Written;
+    }
 
     // A hidden name beside the target, so the final rename stays on one file system.
     std::string temporary;
