@@ -1,4 +1,4 @@
-#include "lockfile/des_sbox_circuits.h"
+#include "lockfile/des_sbox_circuit_table.h"
 
 #include <gtest/gtest.h>
 
@@ -26,27 +26,6 @@ TEST(DesSBoxCircuits, GiveTheSBoxesTables) {
                 ASSERT_EQ(value, detail::SBoxBit(s, q, b)) << "S-box " << s + 1 << " input " << input << " bit " << q;
             }
         }
-    }
-}
-
-// Each S-box's plan is the shortest of all 120 ways to build its circuit.
-TEST(DesSBoxCircuits, PlansAreTheShortest) {
-    constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-    for (int s = 0; s < 8; ++s) {
-        int shortest = kMostOperations + 1;
-        for (int mask = 0; mask < 64; ++mask) {
-            if (__builtin_popcount(static_cast<unsigned>(mask)) != 3) continue;
-            std::array<int, 3> leaves{};
-            std::array<int, 3> selects{};
-            int nLeaves = 0;
-            int nSelects = 0;
-            for (int i = 0; i < 6; ++i) ((mask >> i) & 1 ? leaves[nLeaves++] : selects[nSelects++]) = i;
-            for (const auto& order : kOrders) {
-                const Circuit circuit = Build(s, Plan{leaves, {selects[order[0]], selects[order[1]], selects[order[2]]}});
-                if (circuit.count > 0) shortest = std::min(shortest, circuit.count);
-            }
-        }
-        EXPECT_EQ(kCircuits[s].count, shortest) << "S-box " << s + 1;
     }
 }
 

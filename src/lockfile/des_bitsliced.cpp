@@ -3,7 +3,7 @@
 #include <bit>
 #include <utility>
 
-#include "lockfile/des_sbox_circuits.h"
+#include "lockfile/des_sbox_circuit_table.h"
 #include "lockfile/des_tables.h"
 
 #if defined(__x86_64__)
@@ -18,8 +18,8 @@
 // transposed as a 64 x 64 bit matrix: afterwards register j holds bit j of every
 // lane of every register, that is one bit position of all 512 blocks. The
 // permutations IP, E, P and IP^-1 become the choice of register; an S-box of six
-// registers becomes a circuit of three-input logic operations, one VPTERNLOG each,
-// built from its table at compile time (des_sbox_circuits.h).
+// registers becomes a circuit of three-input logic operations, one VPTERNLOG each
+// (des_sbox_circuit_table.h).
 
 namespace tavrel::des::bitsliced {
 
@@ -129,10 +129,14 @@ TAVREL_AVX512_STEP void SwapBitGroups(Slice& low, Slice& high) {
                                          0x00FF00FF00FF00FF, 0x0000FFFF0000FFFF, 0x00000000FFFFFFFF};
     constexpr std::uint64_t kMask = kMasks[std::countr_zero(static_cast<unsigned>(S))];
     const Slice mask = _mm512_set1_epi64(static_cast<long long>(kMask));
-    // t = ((low >> S) ^ high) & mask
-    const Slice t = _mm512_ternarylogic_epi64(_mm512_maskz_srli_epi64(kAllLanes, low, S), high, mask, 0x28);
-    high = _mm512_xor_si512(high, t);
-    low = _mm512_xor_si512(low, _mm512_maskz_slli_epi64(kAllLanes, t, S));
+    // The mask's complement is the mask shifted up S places, so each new row is a
+    // bitwise choice: high takes low's bits from above where the mask is set, and
+    // low takes high's from below where it is clear. The shifted copy goes first,
+    // where the instruction writes, as it is not needed again.
+    const Slice fromLow = _mm512_maskz_srli_epi64(kAllLanes, low, S);
+    const Slice fromHigh = _mm512_maskz_slli_epi64(kAllLanes, high, S);
+    high = _mm512_ternarylogic_epi64(fromLow, high, mask, 0xE4);  // mask ? fromLow : high
+    low = _mm512_ternarylogic_epi64(fromHigh, low, mask, 0xD8);   // mask ? low : fromHigh
 }
 
 // Stage S over eight rows, pairing r[m] with r[m + Step].
