@@ -92,7 +92,7 @@ TAVREL_AVX512_STEP void SBoxRound(Slice* left, const Slice* right, const std::ui
     Slice r[circuits::kInputs + kOperations];
     for (int m = 0; m < 6; ++m) {
         const int bit = 6 * S + m;  // of the 48
-        r[m] = _mm512_xor_si512(right[kExpansion[bit] - 1], _mm512_set1_epi64(static_cast<long long>(keyMasks[bit])));
+        r[m] = _mm512_xor_epi64(right[kExpansion[bit] - 1], _mm512_set1_epi64(static_cast<long long>(keyMasks[bit])));
     }
     RunCircuit<S>(r, std::make_index_sequence<kOperations>{});
     MergeOutputs<S>(left, r, std::make_index_sequence<4>{});
