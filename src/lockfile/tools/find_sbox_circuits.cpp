@@ -20,7 +20,7 @@
 // Bits a branch need not match are free, which the next search exploits. Branch
 // and bound keeps the shortest; the four outputs are found in each of their 24
 // orders, and the shortest circuit of an S-box is printed. The search is exact
-// only within these forms. It takes a few minutes; the circuits are checked
+// only within these forms. It takes about half a minute; the circuits are checked
 // against the S-boxes' tables here and by des_sbox_circuits_test.
 
 #include <algorithm>
@@ -186,7 +186,9 @@ private:
                         uCare |= part[c];
                     }
                 }
-                // Only where u is left at most three quarters of the work.
+                // Only where u is left at most three quarters of the work. Seven
+                // eighths finds 218 operations in all instead of 223, in three
+                // times the search, and the cipher measured no faster for them.
                 if (undecidedCount == 0 || 4 * std::popcount(uCare) > 3 * std::popcount(care)) continue;
                 // Which classes u gives complemented; complementing all is free.
                 for (int flips = 0; flips < (1 << (undecidedCount - 1)); ++flips) {
@@ -277,8 +279,8 @@ Circuit ShortestCircuit(int s) {
         bool complete = true;
         for (int q : order) {
             // Room for this output: the operations that would still make a
-            // shorter circuit, and never more than 30, which keeps the search to
-            // minutes (no output needs nearly as many).
+            // shorter circuit, and never more than 30, which keeps the search
+            // short (no output needs nearly as many).
             const std::size_t used = search.operations().size();
             const int room = static_cast<int>(std::min<std::size_t>(bestCount - 1 - std::min(used, bestCount - 1), 30));
             const Found found = search.FindAndAdd(SBoxOutput(s, q), room);
