@@ -31,17 +31,31 @@
 #include <numeric>
 #include <vector>
 
-#include "lockfile/des_tables.h"
+#include "lockfile/des_sbox_circuits.h"
 
 namespace {
 
 using Bits = std::uint64_t;  // a value's truth table
-constexpr int kInputs = 6;
+using tavrel::des::circuits::kInputs;
+using tavrel::des::circuits::Operation;
 
-struct Operation {
-    int a, b, c;  // the values it reads
-    int table;    // bit (A * 4 + B * 2 + C): the result for A, B and C
-};
+// Input i (0 for b1) as a truth table.
+Bits InputBits(int i) {
+    Bits input = 0;
+    for (int x = 0; x < 64; ++x) input |= Bits((x >> (kInputs - 1 - i)) & 1) << x;
+    return input;
+}
+
+// Output bit q (0 the most significant) of S-box s, as a truth table.
+Bits SBoxOutput(int s, int q) {
+    Bits bits = 0;
+    for (int x = 0; x < 64; ++x) {
+        std::array<int, kInputs> b{};
+        for (int i = 0; i < kInputs; ++i) b[i] = (x >> (kInputs - 1 - i)) & 1;
+        bits |= Bits(tavrel::des::circuits::detail::SBoxBit(s, q, b)) << x;
+    }
+    return bits;
+}
 
 Bits Evaluate(int table, Bits a, Bits b, Bits c) {
     Bits result = 0;
@@ -64,11 +78,7 @@ struct Found {
 class Search {
 public:
     Search() {
-        for (int i = 0; i < kInputs; ++i) {
-            Bits input = 0;
-            for (int x = 0; x < 64; ++x) input |= Bits((x >> (kInputs - 1 - i)) & 1) << x;
-            values_.push_back(input);
-        }
+        for (int i = 0; i < kInputs; ++i) values_.push_back(InputBits(i));
     }
 
     const std::vector<Operation>& operations() const { return operations_; }
@@ -252,17 +262,6 @@ private:
     }
 };
 
-// Output bit q (0 the most significant) of S-box s, as a truth table.
-Bits SBoxOutput(int s, int q) {
-    Bits bits = 0;
-    for (int x = 0; x < 64; ++x) {
-        const int row = ((x >> 5) & 1) * 2 + (x & 1);
-        const int column = (x >> 1) & 0xF;
-        bits |= Bits((tavrel::des::kSBoxes[s][16 * row + column] >> (3 - q)) & 1) << x;
-    }
-    return bits;
-}
-
 struct Circuit {
     std::vector<Operation> operations;
     std::array<int, 4> outputs{};
@@ -332,11 +331,7 @@ void PutDyingOperandsFirst(Circuit& circuit) {
 
 bool GivesTheSBox(const Circuit& circuit, int s) {
     std::vector<Bits> values;
-    for (int i = 0; i < kInputs; ++i) {
-        Bits input = 0;
-        for (int x = 0; x < 64; ++x) input |= Bits((x >> (kInputs - 1 - i)) & 1) << x;
-        values.push_back(input);
-    }
+    for (int i = 0; i < kInputs; ++i) values.push_back(InputBits(i));
     for (const Operation& op : circuit.operations) {
         values.push_back(Evaluate(op.table, values[op.a], values[op.b], values[op.c]));
     }
