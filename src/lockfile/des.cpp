@@ -139,7 +139,7 @@ inline void ApplyLanes(const std::uint32_t* subkeys, const std::uint8_t* in, std
 constexpr int kLanes = 4;
 
 // The bit-sliced code takes 512 blocks in about the time the table code takes
-// some 40 (bench/lockfile_bench, BM_Cipher: 2.3 to 3 GB/s against 0.15 to 0.2);
+// some 25 (bench/lockfile_bench, BM_Cipher: 3.7 to 4.3 GB/s against 0.16 to 0.24);
 // from 64 blocks on, the padded batch is clearly the cheaper.
 constexpr std::size_t kPaddedBatchFrom = 64;
 

@@ -9,13 +9,13 @@ namespace {
 
 constexpr std::size_t kBlock = 8;
 // Pieces are never smaller than this, so that claiming one costs next to nothing
-// beside enciphering it (32 KiB take some 25 microseconds on one core).
+// beside enciphering it (32 KiB take some 9 microseconds on one core).
 constexpr std::size_t kSmallestPieceBlocks = 32 * 1024 / kBlock;
 // A few pieces per thread, so that a thread slowed by other work on the machine
 // leaves its share to the others.
 constexpr std::size_t kPiecesPerThread = 4;
-// Each thread woken has at least this much to do, a few hundred microseconds,
-// against the tens a late start may cost.
+// Each thread woken has at least this much to do, some 70 microseconds, against
+// the tens a late start may cost.
 constexpr std::size_t kBytesPerThread = 256 * 1024;
 
 }  // namespace
